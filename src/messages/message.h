@@ -49,6 +49,9 @@ public:
     /// One line for the log. It never shows a key or a password.
     friend std::ostream& operator<<(std::ostream& out, const CVsMessage& message);
 
+    /// `text`, or a placeholder if this command's text holds a key or a password.
+    std::string_view Loggable(std::string_view text) const;
+
 protected:
     void Serialize(const ProtobufCMessage* payload, vsPayloadContainer& out, std::size_t offset) const;
 
@@ -59,9 +62,6 @@ protected:
 
     /// Writes "label(command) Request( ".
     std::ostream& PrintRequest(std::ostream& out, std::string_view label) const;
-
-    /// `text`, or a placeholder if this command's text holds a key or a password.
-    std::string_view Loggable(std::string_view text) const;
 
 private:
     Command command_;
