@@ -11,6 +11,7 @@
 #include "client/settings/media_options.h"
 #include "client/settings/meridax_config.h"
 #include "client/settings/setting.h"
+#include "foundation/singleton.h"
 
 class CredentialStore;
 
@@ -22,7 +23,7 @@ enum class AudioManagerType : int { PortAudioIO, FileIO, MobileIO, SipIO, MRDspI
 ///
 /// Nothing is cached, and reading never writes a default into the file. A setter that returns bool tells whether it
 /// wrote. Any thread but an audio thread.
-class IClientConfig {
+class IClientConfig : public Singleton<IClientConfig> {
 public:
     using ENetworkQuality = int;
     using PanelType = int;
@@ -33,9 +34,7 @@ public:
     static constexpr PanelType kDefaultPanelType = 0x8012;
 
     IClientConfig();
-    ~IClientConfig();
-    IClientConfig(const IClientConfig&) = delete;
-    IClientConfig& operator=(const IClientConfig&) = delete;
+    ~IClientConfig() override;
 
     /// Hands over the store, or replaces it. A store that is replaced lives until the accessors using it return.
     void SetConfig(std::shared_ptr<FCConfig> store);
@@ -213,6 +212,7 @@ private:
     }
 
     std::string SelectedDevice(const std::string& selection, const Setting<std::string>& stored) const;
+    void SelectDevice(std::string& selection, const Setting<std::string>& stored, std::string_view name, bool persist);
 
     const std::unique_ptr<CredentialStore> credentials_;
 

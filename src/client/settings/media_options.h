@@ -46,3 +46,6 @@ struct AudioProcessingParameters {
     bool noiseFilter = false;
     bool acousticEchoCancel = false;
 };
+
+/// The most that either end of a jitter range is stored as.
+constexpr unsigned kJitterLimitInMs = 1000;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+struct soap;
+struct Namespace;
+struct DimeDownload;
+
+/// The namespace table of the log-on service's messages. Its first entry makes them SOAP 1.1.
+struct CIvapiNS {
+    static const Namespace* GetNS();
+};
+
+/// A gSOAP context that is ready to call the log-on service at one endpoint: time-outs, TLS and attachments.
+/// One thread at a time.
+class SoapContext {
+public:
+    /// Null when the endpoint names no host or the CA file cannot be used. The server's certificate must chain to
+    /// `caFile` alone, or without one to the system's anchors, and must name the endpoint's host.
+    ///
+    /// A request on `stop` ends the wait for a reply at once. Looking up the host and connecting run their course.
+    static std::unique_ptr<SoapContext> Create(const std::string& endpoint, const std::optional<std::string>& caFile,
+                                               std::stop_token stop = {});
+
+    ~SoapContext();
+    SoapContext(const SoapContext&) = delete;
+    SoapContext& operator=(const SoapContext&) = delete;
+
+    /// Releases what earlier calls have read, and gives the context to pass to a stub. With `download`, which must
+    /// outlive that call, the reply may carry the one attachment that it describes.
+    soap* BeginCall(DimeDownload* download = nullptr);
+
+    /// The texts of the fault that the last call ended with, received or local; null where there is none.
+    [[nodiscard]] const char* FaultString() const;
+    [[nodiscard]] const char* FaultDetail() const;
+
+    /// The download that the call in progress on `context` expects, if any.
+    static DimeDownload* DownloadOf(const soap* context);
+
+private:
+    explicit SoapContext(std::stop_token stop);
+
+    bool PrepareTls(const std::string& endpoint, const std::optional<std::string>& caFile);
+    static std::size_t Receive(soap* context, char* buffer, std::size_t size);
+
+    soap* const soap_;
+    const std::stop_token stop_;
+    std::size_t (*runtimeReceive_)(soap*, char*, std::size_t) = nullptr;
+    DimeDownload* download_ = nullptr;
+};
