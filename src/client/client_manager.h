@@ -15,6 +15,8 @@
 #include "client/ports/login_client.h"
 #include "client/state_machine.h"
 #include "client/task/client_task.h"
+#include "foundation/clock.h"
+#include "foundation/singleton.h"
 
 /// What the manager needs of the layers above it. The objects must live as long as commands are issued.
 struct ClientServices {
@@ -28,7 +30,7 @@ struct ClientServices {
 ///
 /// One thread calls Init, Start, Stop and Wait, in this order; the rest is for any thread, before Init too.
 /// Lock order: the event handlers' lock, the manager's, then one lock of a task or of a service.
-class IClientManager final : public IClientCommandIF {
+class IClientManager final : public IClientCommandIF, public Singleton<IClientManager> {
 public:
     /// The wait between two cycles when nothing wakes the loop.
     static constexpr std::chrono::milliseconds kCyclePeriod{100};
@@ -48,6 +50,9 @@ public:
 
     /// Nothing is left to wait for after Stop.
     void Wait();
+
+    /// At process exit: has the loop shut down, and cancels the log-ons.
+    void StopWorkers() override;
 
     /// Whether Start is running the loop.
     bool IsRunning() const { return running_; }
@@ -202,17 +207,24 @@ private:
     bool ProcessActiveTasks();
     void TrimInactiveTasks();
     void CountDownShutdown();
+    void CancelLogins();
     void StampActivity();
 
-    bool CreateConnectionImpl(int& connectionId, ConnectionProfile profile, ReconnectPolicy reconnect);
+    bool CreateConnectionImpl(int& connectionId, const ConnectionProfile& profile, ReconnectPolicy reconnect);
 
-    /// Marks every live connection to be cleared and returns their ids.
+    /// Marks every live connection to be cleared, announces it, and returns their ids.
     std::vector<int> ClearAllTasks();
+
+    /// The first task, live or else recently ended, that `matches`; null when there is none. Under the lock.
+    const IClientTask* FindRecentTask(const std::function<bool(const IClientTask&)>& matches) const;
 
     /// Calls `use` under the manager's lock if the connection is live.
     bool WithTask(int connectionId, const TaskChange& use) const;
 
-    /// As WithTask, and counts as activity and wakes the loop. A `command` name has a missing task logged as an error.
+    /// As WithTask, for a command: it counts as activity, unless the id is kNoConnection.
+    bool UseTask(int connectionId, const TaskChange& use);
+
+    /// As UseTask, and wakes the loop. A `command` name has a missing task logged as an error.
     bool ChangeTask(int connectionId, const TaskChange& change, std::string_view command = {});
 
     bool QueueOtherCallAction(int connectionId, IClientTask::OtherCallAction action, std::string_view command = {});
@@ -245,7 +257,7 @@ private:
     std::atomic<DeviceInventory*> devices_ = nullptr;
     std::atomic<E_InstanceType> instanceType_ = InstanceType_Default;
     std::atomic<std::chrono::seconds> inactivityTimeout_{};
-    std::atomic<std::chrono::steady_clock::duration> lastActivity_{};
+    std::atomic<SteadyClock::time_point> lastActivity_{};
     std::atomic<int> shutdownCountdown_ = 0;
     std::atomic<bool> isShutdownSignal_ = false;
     std::atomic<bool> shuttingDown_ = false;

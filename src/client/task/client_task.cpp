@@ -208,6 +208,12 @@ void IClientTask::SetDataConnectionAuthenticated(bool authenticated) {
     if (authenticated) AnnounceWaitingWork();
 }
 
+void IClientTask::QueueClientSpecificConferenceActions() const {
+    if (connectionType_ == IClientCommandIF::ConnectionType_KalimarChannel) {
+        FC_LOG(2, kClientLog, "Support for IClientCommandIF::ConnectionType_KalimarChannel has been dropped.");
+    }
+}
+
 void IClientTask::SetActionResult(int result) {
     FC_LOG(8, kClientLog, "SetActionResult taskId=" << GetTaskId() << " result=" << result);
     const std::lock_guard lock{taskMutex_};

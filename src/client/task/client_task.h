@@ -165,6 +165,9 @@ public:
     bool IsDataConnectionAuthenticated() const { return dataConnectionAuthenticated_; }
     void SetDataConnectionAuthenticated(bool authenticated = true);
 
+    /// Called before each call is placed. No connection type has such actions any longer.
+    void QueueClientSpecificConferenceActions() const;
+
     // Results of queued actions
 
     /// Appends to a bounded history, in which -1 stands for results that were dropped.
