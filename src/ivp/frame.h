@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 
+#include "foundation/clock.h"
+
 /// Size of every frame's buffer, and so of the longest datagram.
 inline constexpr std::uint32_t kFrameCapacity = 5888;
 inline constexpr std::uint32_t kFullFrameHeaderSize = 14;
@@ -29,7 +31,7 @@ struct FrameInfo {
     // Retransmission of an outgoing full frame.
     int retries = 0;
     std::chrono::milliseconds retry_interval{0};
-    std::chrono::steady_clock::time_point retry_due_timestamp{};
+    SteadyClock::time_point retry_due_timestamp{};
 
     // Header fields of an outgoing full frame, which the buffer no longer shows once it is enciphered.
     std::uint8_t type = 0;
