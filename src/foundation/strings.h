@@ -48,8 +48,8 @@ std::vector<std::string> TokeniseStr(std::string_view text, std::string_view sep
 /// As TokeniseStr, with an empty piece between adjacent separators.
 std::vector<std::string> TokeniseStrKeepEmpty(std::string_view text, std::string_view separators);
 
-/// Replaces in place and returns a copy. With `all`, occurrences that a replacement creates are replaced too, as long
-/// as `to` is the shorter: otherwise that might never end.
+/// Replaces in place and returns a copy. With `all`, occurrences that a replacement creates are replaced too, unless
+/// they keep coming: then only those of the original text are.
 std::string Replace(std::string& text, std::string_view from, std::string_view to, bool all);
 void EraseToken(std::string& text, std::string_view token, bool all);
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "foundation/clock.h"
@@ -15,7 +16,7 @@ class FCTimerList;
 ///
 /// Any thread may arm, stop or destroy it, and so may its own callback. Declare it after the members that its callback
 /// uses, so that it is stopped before they go.
-class FCTimer {
+class FCTimer final {
 public:
     /// Is told whether the timer is still armed, as a repeating one is.
     using Notifier = std::function<void(FCTimer&, bool running)>;
@@ -24,7 +25,7 @@ public:
     explicit FCTimer(std::chrono::milliseconds interval = {}, Notifier onTimeout = {});
     FCTimer(const FCTimer&) = delete;
     FCTimer& operator=(const FCTimer&) = delete;
-    virtual ~FCTimer();
+    ~FCTimer();
 
     /// Arms it from now, with the interval and the mode that it has. An interval of 0 leaves it stopped.
     void Reset();
@@ -45,11 +46,11 @@ public:
     bool IsFuture_UsecPrecision() const;
     std::chrono::milliseconds GetInterval() const;
 
-    virtual void SetExtraId(std::uint32_t id) { extraId_ = id; }
-    virtual std::uint32_t GetExtraId() const { return extraId_; }
+    void SetExtraId(std::uint32_t id) { extraId_ = id; }
+    std::uint32_t GetExtraId() const { return extraId_; }
 
     /// Calls the notifier, then posts a copy of the prototype event.
-    virtual void OnTimeout();
+    void OnTimeout();
 
     /// SteadyClock as plain numbers. Only differences have a meaning.
     static long long GetMonotonicTimeInMicroseconds();
@@ -69,6 +70,8 @@ private:
         std::chrono::milliseconds interval{0};
         bool oneShot = true;
         bool armed = false;
+        /// Its entry in the list, kept while it is stopped: only the first arming allocates.
+        std::multimap<SteadyClock::time_point, FCTimer*>::node_type entry;
     };
 
     std::shared_ptr<FCTimerList> timerList_;

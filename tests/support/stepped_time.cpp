@@ -1,0 +1,26 @@
+#include "support/stepped_time.h"
+
+void ManualClock::SleepUntil(SteadyClock::time_point deadline) {
+    const auto target = deadline.time_since_epoch().count();
+    auto now = sinceEpoch_.load();
+    while (now < target && !sinceEpoch_.compare_exchange_weak(now, target)) {
+    }
+}
+
+void SteppedScheduler::Step(int cycles) {
+    for (int i = 0; i < cycles; ++i) {
+        clock.Advance(cycle_);
+        scheduler->RunCycle();
+    }
+}
+
+void SteppedScheduler::RunFor(SteadyClock::duration span) {
+    for (const auto end = clock.Now() + span; clock.Now() < end;) Step();
+}
+
+bool SteppedScheduler::RunUntil(const std::function<bool()>& condition, SteadyClock::duration limit) {
+    for (const auto end = clock.Now() + limit; !condition(); Step()) {
+        if (clock.Now() >= end) return false;
+    }
+    return true;
+}
