@@ -3,8 +3,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
+#include "foundation/system/thread.h"
 #include "ivp/frame_list.h"
 
 struct direct_ap_;
@@ -73,7 +73,7 @@ private:
     void audioDriver();
     void StopThread();
 
-    std::thread thread_;
+    FCThread thread_;
     std::atomic<bool> open_ = false;
     std::atomic<bool> threaded_ = false;
     std::atomic<direct_ap_*> mediaProcessor_ = nullptr;
