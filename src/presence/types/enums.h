@@ -82,6 +82,12 @@ enum class mastertype_t : std::uint32_t { None = 0, Last = 2 };
 /// The permissions of a conference or channel, handed on as received.
 enum class permission_t : std::uint32_t { None = 0 };
 
+/// The number that stands for `value` on the wire and in logs.
+template <class Enum>
+constexpr std::uint32_t NumberOf(Enum value) {
+    return static_cast<std::uint32_t>(value);
+}
+
 /// True for the requests that put a participant into a conference.
 constexpr bool IsJoinRequest(confrequest_t request) {
     using enum confrequest_t;
