@@ -16,12 +16,15 @@ namespace wire {
 template <class Struct>
 const ProtobufCMessageDescriptor& DescriptorOf();
 
-#define WIRE_STRUCT(Name, Generated, descriptorName)              \
-    using Name = VsMessage__##Generated;                          \
-    template <>                                                   \
+// NOLINTBEGIN(bugprone-macro-parentheses): the arguments are names.
+#define WIRE_STRUCT(Name, Generated, descriptorName)                \
+    using Name = VsMessage__##Generated;                            \
+    template <>                                                     \
     inline const ProtobufCMessageDescriptor& DescriptorOf<Name>() { \
-        return vs_message__##descriptorName##__descriptor;        \
+        return vs_message__##descriptorName##__descriptor;          \
     }
+
+// NOLINTEND(bugprone-macro-parentheses)
 
 WIRE_STRUCT(Header, CVsMessage, cvs_message)
 WIRE_STRUCT(Values1, CVsMsg1x8, cvs_msg1x8)
@@ -45,7 +48,8 @@ WIRE_STRUCT(Asset, CVsMsgComponentWithAssts__CVsComponentItem, cvs_msg_component
 WIRE_STRUCT(ParticipantList, CVsMsgParticipantList, cvs_msg_participant_list)
 WIRE_STRUCT(Participant, CVsMsgParticipantList__CVParticipantItem, cvs_msg_participant_list__cvparticipant_item)
 WIRE_STRUCT(LinkList, CVsMsgConferenceLinkList, cvs_msg_conference_link_list)
-WIRE_STRUCT(Link, CVsMsgConferenceLinkList__CVsConferenceLinkItem, cvs_msg_conference_link_list__cvs_conference_link_item)
+WIRE_STRUCT(Link, CVsMsgConferenceLinkList__CVsConferenceLinkItem,
+            cvs_msg_conference_link_list__cvs_conference_link_item)
 WIRE_STRUCT(ConferenceList, CVsMsgConferenceList, cvs_msg_conference_list)
 WIRE_STRUCT(Conference, CVsMsgConferenceList__CVsConferenceItem, cvs_msg_conference_list__cvs_conference_item)
 WIRE_STRUCT(ServerList, CVsMsgServerList, cvs_msg_server_list)
