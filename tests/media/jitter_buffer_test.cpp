@@ -136,10 +136,10 @@ TEST_F(JitterBufferTest, ABurstBeyondTheMaximumLosesItsOldestPackets) {
     Send(1, 2);
     for (int i = 3; i <= 32; ++i) Send(i, i, 0, (32 - i) * 20);
     RunUntil(800);
-    EXPECT_EQ(MsOf(29), 0);
-    EXPECT_TRUE(PlayedThrough(30, 32));
+    EXPECT_TRUE(PlayedThrough(13, 14)) << "the first ten went when the list overflowed";
+    EXPECT_EQ(StartOf(32), StartOf(14) + 20) << "the rest once the next packet was overdue";
     EXPECT_EQ(Statistics().packets_dropped, 27U);
-    EXPECT_EQ(Statistics().drops_on_exceed, 17U) << "the first ten went when the list overflowed";
+    EXPECT_EQ(Statistics().drops_on_exceed, 17U);
 }
 
 TEST_F(JitterBufferTest, FollowsASenderThatBeginsToCountAgain) {

@@ -148,6 +148,7 @@ TEST_F(MixerTest, CountsAndDumpsWhatArrivesUnlessPaused) {
     clock.Advance(3ms);
     Step({{0x0A0B, 1}, {0x0A0B, 1}});
     Step({});
+    Step({});
 
     std::ostringstream state;
     ivpmedia_write_audio_state(rig.ap, state);
@@ -156,7 +157,7 @@ TEST_F(MixerTest, CountsAndDumpsWhatArrivesUnlessPaused) {
         << state.str();
 
     const auto statistics = rig.Statistics(true);
-    EXPECT_EQ(statistics.statsTimeIntervalInMs, 23U);
+    EXPECT_EQ(statistics.statsTimeIntervalInMs, 28U);
     EXPECT_EQ(statistics.packetsIncoming, 3U);
     EXPECT_EQ(statistics.packetsDropped, 1U);
     EXPECT_EQ(statistics.packetsDroppedTooLate, 1U);

@@ -73,8 +73,8 @@ TEST(Recovery, RebuildsLostFramesAndHandsThemOutOldestFirst) {
         std::vector<int> delivered;
     };
     const Case cases[] = {
-        {"one lost", 1, {10, 11, 13, 14}, {10, 11, 12, 13, 14}},
-        {"the far operand", 1, {11, 10, 13}, {11, 8, 9, 10, 12, 13}},
+        {"one lost", 1, {0, 1, 3, 4}, {0, 1, 2, 3, 4}},
+        {"a pair that forms out of order", 1, {11, 10, 13}, {11, 8, 9, 10, 12, 13}},
         {"a burst of two", 1, {9, 10, 13, 14}, {9, 7, 8, 10, 13, 11, 12, 14}},
         {"a burst of four", 2, {10, 15, 16}, {10, 15, 11, 12, 13, 14, 16}},
         {"too long a burst", 1, {10, 14, 15}, {10, 14, 12, 13, 15}},
