@@ -22,7 +22,7 @@ private:
 }  // namespace
 
 IvpDataChannel::IvpDataChannel(std::weak_ptr<LinkListener> connection, std::shared_ptr<IVPConnection> call)
-    : CHdlcChannel(std::move(connection)), IVPDataProcessorAction("IVPDataProc", {}), call_(std::move(call)) {}
+    : CHdlcChannel(std::move(connection)), call_(std::move(call)) {}
 
 IvpDataChannel::~IvpDataChannel() {
     LeaveCall();

@@ -8,7 +8,7 @@
 #include "datalink/hdlc/hdlc_frame.h"
 
 /// Splits the byte stream of one data call into HDLC frames. Frames that are too short, too long or badly stuffed are
-/// logged and dropped. The FCS is not verified, because not every peer can be relied on to send a correct one.
+/// logged and dropped. The FCS is not verified, so that a peer which sends a wrong one keeps working.
 /// IVP thread only.
 class Deframer {
 public:

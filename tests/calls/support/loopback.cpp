@@ -23,8 +23,6 @@ sIVPConnectionParam LoopbackParameters(std::uint16_t port) {
 
 class RecordingManager::DataCollector : public IVPDataProcessorAction {
 public:
-    DataCollector() : IVPDataProcessorAction("DataCollector", {}) {}
-
     void OnReceivedData(const ivp_frame_& frame) override {
         payloads.emplace_back(frame.Payload().begin(), frame.Payload().end());
     }
