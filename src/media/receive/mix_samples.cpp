@@ -1,7 +1,9 @@
 #include "media/receive/mix_samples.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "media/media_processor.h"
 
@@ -10,15 +12,17 @@ namespace {
 constexpr int kLoudest = 32767;
 
 template <typename Scale>
-void Accumulate(const std::int16_t* __restrict in, std::int16_t* __restrict out, std::size_t count, Scale scale) {
-    const auto mix = [&](std::size_t i) {
-        out[i] = static_cast<std::int16_t>(std::min(std::max(out[i] + scale(in[i]), -kLoudest), kLoudest));
+void Accumulate(const std::int16_t* in, std::int16_t* out, std::size_t count, Scale scale) {
+    const auto mix = [scale](int sample, int sum) {
+        return static_cast<std::int16_t>(std::min(std::max(sum + scale(sample), -kLoudest), kLoudest));
     };
-    // At -O2 the compiler vectorises only a loop that leaves no remainder.
-    constexpr std::size_t kLanes = 8;
-    const std::size_t whole = count / kLanes * kLanes;
-    for (std::size_t i = 0; i < whole; ++i) mix(i);
-    for (std::size_t i = whole; i < count; ++i) mix(i);
+    // At -O2 the compiler vectorises only a loop of a fixed length whose stores cannot overlap its loads.
+    std::size_t done = 0;
+    for (std::array<std::int16_t, 8> lanes{}; done + lanes.size() <= count; done += lanes.size()) {
+        for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i] = mix(in[done + i], out[done + i]);
+        std::memcpy(out + done, lanes.data(), sizeof lanes);
+    }
+    for (; done < count; ++done) out[done] = mix(in[done], out[done]);
 }
 
 }  // namespace

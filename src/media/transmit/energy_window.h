@@ -30,7 +30,8 @@ public:
             sum += weight * values_[index];
             if (++index == size_) index = 0;
         }
-        return static_cast<std::uint16_t>(sum / (size_ * (size_ + 1) / 2));
+        const std::size_t weights = std::max<std::size_t>(size_ * (size_ + 1) / 2, 1);
+        return static_cast<std::uint16_t>(sum / weights);
     }
 
 private:
