@@ -53,9 +53,9 @@ CIvapiC::~CIvapiC() {
 int CIvapiC::AuthenticateSoftsetUser(const AuthRequest& request, m_authresponse& response) {
     if (!context_) return kNoAnswer;
     ns3__trlpl_authresponse_t reply{};
-    const int code = soap_call_ns3__trlpl_authenticatesoftsetuser(
+    const int code = context_->Classify(soap_call_ns3__trlpl_authenticatesoftsetuser(
         context_->BeginCall(), endpoint_.c_str(), kNoAction, request.username.c_str(), request.hexPaSsmd5Pswd.c_str(),
-        request.version.c_str(), request.ipAddress.c_str(), request.srcCallId, &reply);
+        request.version.c_str(), request.ipAddress.c_str(), request.srcCallId, &reply));
     if (code != SOAP_OK) return AuthenticationFailure(code, "CIvapiC::AuthenticateSoftsetUser()", ": ");
 
     response = {Copy(reply.userStatus),           reply.userId,
@@ -68,9 +68,9 @@ int CIvapiC::AuthenticateSoftsetUser(const AuthRequest& request, m_authresponse&
 int CIvapiC::AuthenticateChannel(const AuthRequest& request, m_channel_authresponse& response) {
     if (!context_) return kNoAnswer;
     ns3__trlpl_channel_authresponse_t reply{};
-    const int code = soap_call_ns3__trlpl_authenticatechannel(
+    const int code = context_->Classify(soap_call_ns3__trlpl_authenticatechannel(
         context_->BeginCall(), endpoint_.c_str(), kNoAction, request.username.c_str(), request.hexPaSsmd5Pswd.c_str(),
-        request.version.c_str(), request.ipAddress.c_str(), request.srcCallId, &reply);
+        request.version.c_str(), request.ipAddress.c_str(), request.srcCallId, &reply));
     if (code != SOAP_OK) return AuthenticationFailure(code, "CIvapiC::AuthenticateChannel()", " ");
 
     response = {Copy(reply.status),
@@ -88,8 +88,8 @@ int CIvapiC::SetUpdateStatus(const std::string& username, int status, int& resul
     FC_LOG(8, "General", "CIvapiC::SetUpdateStatus - status " << status);
     if (!context_) return kNoAnswer;
     int reply = 0;
-    const int code = soap_call_ns3__trlpl_setUpdateStatus(context_->BeginCall(), endpoint_.c_str(), kNoAction,
-                                                          username.c_str(), status, &reply);
+    const int code = context_->Classify(soap_call_ns3__trlpl_setUpdateStatus(
+        context_->BeginCall(), endpoint_.c_str(), kNoAction, username.c_str(), status, &reply));
     if (code != SOAP_OK) return HandleFault(code);
     result = reply;
     return 0;
@@ -100,8 +100,8 @@ int CIvapiC::GetSoftwareFile(const std::string& remoteName, const std::string& l
     FC_LOG(8, "General", "Getting remote file '" << remoteName << "' ...");
     DimeDownload download{.localName = localName};
     ns3__trlpl_data_t file{};
-    const int code = soap_call_ns3__trlpl_getSoftwareFileEx(context_->BeginCall(&download), endpoint_.c_str(),
-                                                            kNoAction, remoteName.c_str(), localName.c_str(), &file);
+    const int code = context_->Classify(soap_call_ns3__trlpl_getSoftwareFileEx(
+        context_->BeginCall(&download), endpoint_.c_str(), kNoAction, remoteName.c_str(), localName.c_str(), &file));
     if (code != SOAP_OK) return HandleFault(code);
     if (!download.saved) {
         FC_LOG(2, "General", "Remote file '" << remoteName << "' was not saved to '" << localName << "'");
@@ -121,8 +121,8 @@ int CIvapiC::GetAvailableSoftware(const std::string& fromVersion, m_arraysoftwar
     if (!context_) return kNoAnswer;
     FC_LOG(1, "General", "CIvapiC::GetAvailableSoftware - fromVersion " << fromVersion);
     ns5__icapi_arraysoftware_t reply{};
-    const int code = soap_call_ns5__icapi_getAvailableSoftware(context_->BeginCall(), endpoint_.c_str(), kNoAction,
-                                                               fromVersion.c_str(), &reply);
+    const int code = context_->Classify(soap_call_ns5__icapi_getAvailableSoftware(
+        context_->BeginCall(), endpoint_.c_str(), kNoAction, fromVersion.c_str(), &reply));
     FC_LOG(16, "General", "Result:" << code);
     if (code != SOAP_OK) return HandleFault(code);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "logon/soap/dime.h"
@@ -89,6 +90,26 @@ soap* SoapContext::BeginCall(DimeDownload* download) {
     download_ = download;
     soap_->recv_maxlength = download ? kMaxDownloadBytes : kMaxReplyBytes;
     return soap_;
+}
+
+int SoapContext::Classify(int result) const {
+    // The runtime takes an empty body for success, and stops reading inside the envelope.
+    if (result == SOAP_OK) return soap_->level == 0 ? SOAP_OK : SOAP_NO_TAG;
+
+    // It rewrites a fault's code with our prefix, and then knows it only if the reply has declared that one too.
+    static constexpr std::pair<std::string_view, int> kStandardFaults[] = {
+        {"SOAP-ENV:Server", SOAP_SVR_FAULT},
+        {"SOAP-ENV:Receiver", SOAP_SVR_FAULT},
+        {"SOAP-ENV:Client", SOAP_CLI_FAULT},
+        {"SOAP-ENV:Sender", SOAP_CLI_FAULT},
+        {"SOAP-ENV:MustUnderstand", SOAP_MUSTUNDERSTAND},
+        {"SOAP-ENV:VersionMismatch", SOAP_VERSIONMISMATCH},
+    };
+    const char* const* code = result == SOAP_FAULT ? soap_faultcode(soap_) : nullptr;
+    for (const auto& [name, standard] : kStandardFaults) {
+        if (code && *code && name == *code) return standard;
+    }
+    return result;
 }
 
 const char* SoapContext::FaultString() const {

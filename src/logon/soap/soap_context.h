@@ -34,6 +34,9 @@ public:
     /// outlive that call, the reply may carry the one attachment that it describes.
     soap* BeginCall(DimeDownload* download = nullptr);
 
+    /// A stub's result, put right where the runtime misjudges a reply: an empty body, or the code of a fault.
+    [[nodiscard]] int Classify(int result) const;
+
     /// The texts of the fault that the last call ended with, received or local; null where there is none.
     [[nodiscard]] const char* FaultString() const;
     [[nodiscard]] const char* FaultDetail() const;
