@@ -37,3 +37,24 @@ void mobile_stop_capture();
 /// Each destroys the shared port.
 void mobile_destroy_playback_stream();
 void mobile_destroy_capture_stream();
+
+// ---- The port by itself, for a driver that steers it by hand. These leave the streams' running states alone. ----
+
+void audiolib_setup_play();
+void audiolib_setup_capture();
+
+/// Connect or disconnect the port whatever is running.
+void audiolib_start();
+void audiolib_stop();
+
+/// The starts connect it if both directions are running, and the stops disconnect it if neither is.
+void audiolib_start_play();
+void audiolib_start_capture();
+void audiolib_stop_play();
+void audiolib_stop_capture();
+
+void audiolib_destroy_playback_stream();
+void audiolib_destroy_capture_stream();
+
+/// Passes one block each way, as a port would. Does nothing while a port is connected.
+void audiolib_cb(std::span<std::int16_t> output, std::span<const std::int16_t> input);

@@ -69,20 +69,36 @@ public:
         (path.*side.state).energy = 0;
     }
 
-    void Start(const Side& side) {
-        (path.*side.state).running = true;
-        if (!path.capture.running || !path.playback.running) return;
-        (path.*side.state).energy = 0;
+    void Connect() {
         naLog("audiolib_start_sound_port\n");
         if (info.port) info.port->Connect();
     }
 
-    void Stop(const Side& side) {
-        (path.*side.state).running = false;
-        if (path.capture.running || path.playback.running) return;
+    void Disconnect() {
         naLog("audiolib_stop_sound_port\n");
         if (info.port) info.port->Disconnect();
+    }
+
+    void ConnectIfBothRun(const Side& side) {
+        if (!path.capture.running || !path.playback.running) return;
         (path.*side.state).energy = 0;
+        Connect();
+    }
+
+    void DisconnectIfNeitherRuns(const Side& side) {
+        if (path.capture.running || path.playback.running) return;
+        Disconnect();
+        (path.*side.state).energy = 0;
+    }
+
+    void Start(const Side& side) {
+        (path.*side.state).running = true;
+        ConnectIfBothRun(side);
+    }
+
+    void Stop(const Side& side) {
+        (path.*side.state).running = false;
+        DisconnectIfNeitherRuns(side);
     }
 
     void StartStreaming(EAudioDirection direction) {
@@ -171,6 +187,53 @@ void audiolib_capture_restart() {
 
 void audiolib_playback_restart() {
     PortControl{}.Restart(kPlayback);
+}
+
+void audiolib_setup_play() {
+    PortControl{}.SetUp(kPlayback);
+}
+
+void audiolib_setup_capture() {
+    PortControl{}.SetUp(kCapture);
+}
+
+void audiolib_start() {
+    PortControl{}.Connect();
+}
+
+void audiolib_stop() {
+    PortControl{}.Disconnect();
+}
+
+void audiolib_start_play() {
+    PortControl{}.ConnectIfBothRun(kPlayback);
+}
+
+void audiolib_start_capture() {
+    PortControl{}.ConnectIfBothRun(kCapture);
+}
+
+void audiolib_stop_play() {
+    PortControl{}.DisconnectIfNeitherRuns(kPlayback);
+}
+
+void audiolib_stop_capture() {
+    PortControl{}.DisconnectIfNeitherRuns(kCapture);
+}
+
+void audiolib_destroy_playback_stream() {
+    PortControl{}.DestroyStream(kPlayback);
+}
+
+void audiolib_destroy_capture_stream() {
+    PortControl{}.DestroyStream(kCapture);
+}
+
+void audiolib_cb(std::span<std::int16_t> output, std::span<const std::int16_t> input) {
+    PortControl control;
+    if (control.info.port && control.info.port->IsConnected()) return;
+    control.path.FillPlaybackBlock(output);
+    control.path.TakeCapturedBlock(input);
 }
 
 void mobile_create_playback_stream(int sampleRate, int framesPerBuffer, PlaybackPump pump,

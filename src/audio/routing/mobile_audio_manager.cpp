@@ -153,7 +153,7 @@ void AndroidAudioManager::CaptureStreamCallBack(std::span<const std::int16_t> sa
 int AndroidAudioManager::PlaybackStreamCallBack(std::span<std::int16_t> out) {
     AudioStreamConfig& stream = Stream(StreamDirection::Playback);
     const AudioStreamConfig::Period period{stream};
-    if (!IsOpen(stream)) return -1;
+    if (!IsOpen(stream) || out.size() > secondMix_.size()) return -1;
 
     const auto read = [&](int port, std::span<std::int16_t> mix) {
         const IVPConnectionEntry* call = period.Playback()[port];

@@ -102,6 +102,7 @@ void SimulAction::Run(const std::stop_token& stop) {
     // Like the sound card that it stands in for, it keeps real time whatever clock the engine runs on.
     for (auto next = std::chrono::steady_clock::now(); !stop.stop_requested();) {
         {
+            if (stream_.IsRouteChangePending()) FC_LOG(8, kModule, name_ << " Route Changed ");
             const AudioStreamConfig::Period period{stream_};
             if (period.RoutesChanged()) FC_LOG(8, kModule, name_ << " Route Updated");
             if (stream_.status == StreamStatus_Running) process_(period);

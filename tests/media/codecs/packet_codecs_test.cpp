@@ -21,19 +21,19 @@ TEST(Opus, BareLibopusDecodesWhatFollowsThePrefix) {
         const char* prefix;
         int length;
     };
-    for (const Case& each : {Case{64, "a0", 160}, Case{120, "fc0c", 300}, Case{510, "ffff00", 1275}}) {
+    for (const Case& each : {Case{32, "f0", 240}, Case{40, "fc0c", 300}, Case{170, "ffff00", 1275}}) {
         const auto encoder = OpusWith({.bitRateKbps = each.kbps});
         const std::unique_ptr<OpusDecoder, void (*)(OpusDecoder*)> bare{opus_decoder_create(48000, 1, nullptr),
                                                                         opus_decoder_destroy};
         const auto ours = ivpcodecs_opus_dec_create();
-        const Samples tone = Tone(1000, 48000, 960);
+        const Samples tone = Tone(1000, 48000, 2880);
         const ByteVector prefix = FromHex(each.prefix);
-        Samples out(960);
+        Samples out(2880);
         for (int i = 0; i < 5; ++i) {
-            const ByteVector unit = EncodeAll(*encoder, tone, 960);
+            const ByteVector unit = EncodeAll(*encoder, tone, 2880);
             ASSERT_EQ(unit.size(), prefix.size() + each.length);
             ASSERT_EQ(Hex(std::span{unit}.first(prefix.size())), each.prefix);
-            ASSERT_EQ(opus_decode(bare.get(), unit.data() + prefix.size(), each.length, out.data(), 960, 0), 960);
+            ASSERT_EQ(opus_decode(bare.get(), unit.data() + prefix.size(), each.length, out.data(), 2880, 0), 2880);
             EXPECT_EQ(DecodeAll(*ours, unit), out);
         }
         EXPECT_NEAR(AmplitudeAt(1000, 48000, out), 8000, 400);

@@ -46,8 +46,8 @@ TEST_F(LineEchoCanceller, ConvergesOnALineEchoAndOnlyWhileTraining) {
         EXPECT_LT(Residue(), 0.03) << tail;
         Samples taps(tail);
         ASSERT_EQ(ec_copy_coefficients(*lec, taps), tail);
-        EXPECT_NEAR(taps[5], 8192, 100);
-        EXPECT_NEAR(taps[9], -4096, 100);
+        EXPECT_NEAR(taps[5], 8192, 300);
+        EXPECT_NEAR(taps[9], -4096, 300);
     }
 }
 

@@ -43,6 +43,10 @@ void ivpmedia_line_echo_canceler_adapt_start(ec_state& lec);
 /// Ends the training and saves the taps.
 void ivpmedia_line_echo_canceler_adapt_stop(ec_state& lec);
 
+/// There is nothing to profile.
+inline void ivpmedia_line_echo_canceler_profile_start(ec_state& /*lec*/) {}
+inline void ivpmedia_line_echo_canceler_profile_stop(ec_state& /*lec*/) {}
+
 /// Writes `microphone` without the echo of `reference` to `output`. Returns 1, or 0 when the reference was silent, or
 /// -1 when not every sample was processed.
 int ivpmedia_line_echo_canceler_process(ec_state& lec, std::span<const std::int16_t> reference,
