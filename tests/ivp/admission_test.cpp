@@ -1,0 +1,213 @@
+// Who gets into a call, and what strangers and broken peers can do to an endpoint.
+#include <random>
+
+#include "endpoint_fixture.h"
+#include "ivp/call/authentication.h"
+#include "ivp/call/routing.h"
+#include "support/log_capture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Admission : public EndpointTest {
+protected:
+    static ByteVector New(const std::string& key, const std::optional<std::string>& authKey = {}) {
+        return Frame(FrameKind::New, 0, NewElementsHex(key) + (authKey ? TextElementHex(45, *authKey) : ""));
+    }
+
+    std::vector<ByteVector> Provide(const std::string& key) {
+        ivp_processor_process_decryption_validation(*node.endpoint, node.keyRequests.at(0), {key});
+        return Settle();
+    }
+};
+
+TEST_F(Admission, NeedsAKnownKeyAndLogsNone) {
+    const std::string longKey(255, 's');
+    node.keys = {"", longKey, kKey};
+    enum Outcome { Admitted, Parked, Dropped };
+    const std::pair<ByteVector, Outcome> cases[] = {
+        {New(kKey), Admitted},
+        {New(kKey, ""), Admitted},
+        {New(kOtherKey, longKey), Admitted},
+        {New(kKey, longKey.substr(0, 79)), Parked},
+        {New(kOtherKey), Parked},
+        {New(""), Dropped},
+        {New(longKey), Dropped},
+        {Frame(FrameKind::Ping, 0, NewElementsHex(kKey)), Dropped},
+        {Enciphered(New("")), Admitted},
+        {Enciphered(New(kKey, longKey)), Admitted},
+        {Enciphered(New(kKey, "")), Parked},
+        {Enciphered(New(kKey), kOtherKey), Parked},
+    };
+    LogCapture log;
+    std::vector<std::unique_ptr<WirePeer>> callers;
+    for (const auto& [request, outcome] : cases) {
+        SCOPED_TRACE(callers.size());
+        node.keyRequests.clear();
+        auto& caller = *callers.emplace_back(std::make_unique<WirePeer>());
+        caller.Send(node.Port(), request);
+        Settle();
+        const auto replies = caller.Take();
+        EXPECT_EQ(replies.size(), outcome == Admitted ? 3U : 0U);
+        EXPECT_EQ(node.keyRequests.size(), outcome == Parked ? 1U : 0U);
+        for (const auto& reply : replies) EXPECT_EQ(HasSourceCopy(reply), HasSourceCopy(request));
+    }
+    for (const char* secret : {kKey, kOtherKey, "ssssssss"}) EXPECT_FALSE(log.Contains(secret));
+}
+
+TEST_F(Admission, AKeyThatComesLaterLetsTheParkedFramesIn) {
+    const std::pair<ByteVector, std::string> cases[] = {{New(kOtherKey), kOtherKey},
+                                                        {Enciphered(New(kOtherKey), kOtherKey), kOtherKey},
+                                                        {Enciphered(New(kKey, "ticket")), "ticket"}};
+    for (const auto& [request, key] : cases) {
+        node.keyRequests.clear();
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(Exchange(request).empty());
+        EXPECT_TRUE(Provide("ffffffffffffffffffffffffffffffff").empty());
+        const auto replies = Provide(key);
+        ASSERT_EQ(replies.size(), 3U);
+        EXPECT_EQ(HasSourceCopy(replies[0]), HasSourceCopy(request));
+        Exchange(Frame(FrameKind::Hangup, node.newest->localCallNumber));
+    }
+}
+
+TEST_F(Admission, ParkedFramesGoWhenDeniedOrAfterTwentySeconds) {
+    Exchange(New(kOtherKey));
+    ivp_processor_deny_keys(*node.endpoint, node.keyRequests.at(0));
+    EXPECT_TRUE(Provide(kOtherKey).empty());
+
+    Exchange(New(kOtherKey));
+    time.RunFor(19'900ms);
+    EXPECT_EQ(CountFrames().held, 1U);
+    time.RunFor(100ms);
+    EXPECT_EQ(node.CallCount(), 0U);
+    EXPECT_TRUE(Provide(kOtherKey).empty());
+}
+
+TEST_F(Admission, AStrangerCannotSpeakOnACall) {
+    const auto call = Establish(true);
+    WirePeer stranger;
+    for (const auto kind : {FrameKind::Hangup, FrameKind::Data}) {
+        const auto frame = Frame(kind, call->localCallNumber);
+        stranger.Send(node.Port(), frame);
+        stranger.Send(node.Port(), Enciphered(frame));
+        peer.Send(node.Port(), FullFrameBytes({.source = 8, .destination = call->localCallNumber, .kind = kind}));
+    }
+    EXPECT_TRUE(Settle().empty());
+    EXPECT_TRUE(node.events.empty());
+
+    // The peer itself may, even in clear.
+    Exchange(Frame(FrameKind::Hangup, call->localCallNumber));
+    EXPECT_EQ(node.events, Texts{"down 3 "});
+}
+
+TEST_F(Admission, TheFirstSoundAnswerNamesThePeerWhereverItComesFrom) {
+    const auto call = node.Dial(To(peer.Port(), true));
+    Settle();
+    WirePeer forger;
+    WirePeer server;
+    const auto forged = FullFrameBytes({.source = 99, .destination = call->localCallNumber, .kind = FrameKind::Hangup});
+    forger.Send(node.Port(), Enciphered(forged, kOtherKey));
+    server.Send(node.Port(), Enciphered(Frame(FrameKind::Answer, call->localCallNumber)));
+    forger.Send(node.Port(), forged);
+    Settle();
+    EXPECT_EQ(node.events, Texts{"up"});
+    EXPECT_EQ(call->token, 0x0100007F00000000U | ConnectionToken{server.Port()} << 16 | kPeerCall);
+    EXPECT_EQ(call->remoteCallNumber, kPeerCall);
+}
+
+TEST_F(Admission, ARestartedPeersTokenBelongsToItsNewCall) {
+    const auto media = FromHex("0007 000000000000000000000000000000");
+    for (const bool encrypted : {false, true}) {
+        const auto old = Establish(encrypted);
+        ivp_processor_hangup(*old, "bye", 0);
+        Settle();
+        ASSERT_EQ(Exchange(encrypted ? Enciphered(New(kKey)) : New(kKey)).size(), 3U);
+        EXPECT_EQ(node.newest->token, old->token);
+
+        ivp_processor_terminate(*old);
+        Settle();
+        ASSERT_FALSE(old->linked);
+        node.payloads = 0;
+        Exchange(media);
+        EXPECT_EQ(node.payloads, 1);
+        node.events.clear();
+    }
+}
+
+TEST_F(Admission, MalformedDatagramsAreDropped) {
+    const auto call = Establish(true, ProcessorType::Matrix);
+    const auto data = Frame(FrameKind::Data, call->localCallNumber);
+    Exchange(Enciphered(data));  // Leaves a sound header behind in the pool's buffers.
+    node.events.clear();
+    const auto media = FromHex("0007 0000000000000000000000000000");
+    const ByteVector cases[] = {
+        {},
+        FromHex("800700"),
+        ByteVector(data.begin(), data.end() - 1),
+        FullFrameBytes({.source = 0, .kind = FrameKind::New}, NewElementsHex(kKey)),
+        Frame(FrameKind::New, 12000, NewElementsHex(kKey)),
+        Enciphered(ByteSpan{data}.first(4)),
+        Enciphered(ByteSpan{data}.first(13)),
+        media,
+        Enciphered(media, kKey, 2),
+    };
+    for (const auto& datagram : cases) EXPECT_TRUE(Exchange(datagram).empty()) << Hex(datagram);
+    EXPECT_TRUE(node.events.empty());
+    EXPECT_EQ(node.CallCount(), 1U);
+}
+
+TEST_F(Admission, ABurstOfMediaIsSpreadOutAndLosesItsOldest) {
+    Establish();
+    LogCapture log;
+    const auto source = PeerAddress::Resolve("127.0.0.1", peer.Port()).value();
+    for (std::uint8_t sequence = 0; sequence < 105; ++sequence) {
+        auto frame = new_ivp_frame();
+        frame->datagram_length = ByteWriter{frame->data}.U16Be(kPeerCall).U8(sequence).Zeros(14).Size();
+        ivp_receiver_handle_datagram(node.endpoint->receiver, std::move(frame), source);
+    }
+    time.Step();
+    EXPECT_EQ(node.payloads, 10);
+    Settle();
+    EXPECT_EQ(node.payloads, 100);
+    EXPECT_TRUE(node.events.front().starts_with("audio 05"));
+    EXPECT_EQ(log.Count("Rx Audio overflow"), 1);
+}
+
+TEST_F(Admission, AFloodOfStraysIsBoundedAndCallsStillConnect) {
+    std::mt19937 random{1};
+    WirePeer flooder;
+    const auto flood = [&](int cycles) {
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            for (int i = 0; i < 45; ++i) {
+                auto stray = i % 3 == 0 ? New(kOtherKey) : Frame(FrameKind::Ping, 0, std::string(44, '0'));
+                // A few senders insist; most are new. A lone first word makes a frame look enciphered.
+                const std::uint16_t source = 0x8001 + random() % (i % 5 == 0 ? 3 : 30000);
+                ByteWriter{stray}.U16Be(source).U16Be(0).U16Be(i % 2 == 0 ? source : 0);
+                flooder.Send(node.Port(), stray);
+            }
+            time.Step();
+            ASSERT_LE(node.CallCount(), kMaxProvisionalCalls + 1);
+            ASSERT_LE(CountFrames().held, kMaxProvisionalCalls * 3);
+        }
+    };
+    flood(300);
+    Node other;
+    other.Dial(To(node.Port(), true));
+    flood(30);
+    EXPECT_EQ(node.events, Texts{"up"});
+    EXPECT_TRUE(flooder.Take().empty());
+    time.RunFor(31s);
+    EXPECT_EQ(node.CallCount(), 1U);
+}
+
+TEST_F(Admission, ThePeerItselfCannotPileUpFrames) {
+    const auto ping = Frame(FrameKind::Ping, Establish()->localCallNumber);
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        for (int i = 0; i < 50; ++i) peer.Send(node.Port(), ping);
+        time.Step();
+    }
+    EXPECT_LE(CountFrames().held, kMaxQueuedFrames + 70);
+}
+
+}  // namespace
