@@ -1,5 +1,6 @@
 #include "calls/audio_processor_action.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "calls/audio_registry.h"
@@ -220,5 +221,9 @@ void IVPAudioProcessorAction::MoveAudio(IVPConnection::LoopbackState loopback) {
 FramePtr IVPAudioProcessorAction::MixForDriver() {
     auto block = new_ivp_frame();
     const int bytes = driver_->GetWriteFrameSize();
-    return bytes >= 0 && ReadMix(*block, static_cast<std::size_t>(bytes)) >= 0 ? std::move(block) : nullptr;
+    const int mixed = bytes < 0 ? bytes : ReadMix(*block, static_cast<std::size_t>(bytes));
+    if (mixed < 0) return nullptr;
+    // Empty when nobody talks.
+    block->SetMediaSize(static_cast<std::size_t>(std::min(mixed, bytes)));
+    return block;
 }
