@@ -1,16 +1,19 @@
 #include "logon/soap/soap_context.h"
 
+#include <fcntl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <soapH.h>
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string_view>
 #include <utility>
 
+#include "foundation/system/socket.h"
 #include "logon/soap/dime.h"
 
 namespace {
@@ -34,6 +37,20 @@ soap* NewContext() {
 
 }  // namespace
 
+/// Shuts a connection down when a stop is requested. It has a descriptor of its own, because the runtime may close its
+/// one, and the number be reused, at any time.
+class SoapContext::Interrupter {
+public:
+    Interrupter(int descriptor, const std::stop_token& stop) {
+        socket_.Attach(fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
+        onStop_.emplace(stop, [this] { shutdown(socket_.GetDescriptor(), SHUT_RDWR); });
+    }
+
+private:
+    FCSock socket_;
+    std::optional<std::stop_callback<std::function<void()>>> onStop_;
+};
+
 const Namespace* CIvapiNS::GetNS() {
     return namespaces;
 }
@@ -50,7 +67,6 @@ SoapContext::SoapContext(std::stop_token stop) : soap_{NewContext()}, stop_{std:
     soap_->send_timeout = kTransferStepTimeoutSeconds;
     soap_->recv_timeout = kTransferStepTimeoutSeconds;
     soap_->maxlength = kMaxReplyBytes;
-    runtimeReceive_ = std::exchange(soap_->frecv, Receive);
     soap_set_namespaces(soap_, CIvapiNS::GetNS());
 
     soap_->fdimereadopen = dime_read_open;
@@ -77,6 +93,9 @@ bool SoapContext::PrepareTls(const std::string& endpoint, const std::optional<st
     if (soap_ssl_client_context(soap_, flags, nullptr, nullptr, caFile ? caFile->c_str() : nullptr, nullptr, nullptr)) {
         return false;
     }
+
+    SSL_CTX_set_app_data(soap_->ctx, this);
+    SSL_CTX_set_info_callback(soap_->ctx, OnTlsProgress);
 
     // The runtime's own name check is content with a matching common name, whatever the alternative names say.
     X509_VERIFY_PARAM* checks = SSL_CTX_get0_param(soap_->ctx);
@@ -124,11 +143,9 @@ DimeDownload* SoapContext::DownloadOf(const soap* context) {
     return static_cast<const SoapContext*>(context->user)->download_;
 }
 
-std::size_t SoapContext::Receive(soap* context, char* buffer, std::size_t size) {
-    const auto& self = *static_cast<const SoapContext*>(context->user);
-    if (self.stop_.stop_requested()) return 0;
-
-    // The socket stays open throughout a receive, so this is the one span in which another thread may touch it.
-    const std::stop_callback wake{self.stop_, [socket = context->socket] { shutdown(socket, SHUT_RDWR); }};
-    return self.runtimeReceive_(context, buffer, size);
+void SoapContext::OnTlsProgress(const SSL* connection, int where, int /*result*/) {
+    // The first moment at which the runtime lets us see its socket.
+    if (where != SSL_CB_HANDSHAKE_START) return;
+    auto& self = *static_cast<SoapContext*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(connection)));
+    self.interrupter_ = std::make_unique<Interrupter>(SSL_get_fd(connection), self.stop_);
 }

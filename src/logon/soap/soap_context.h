@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 
 struct soap;
+struct ssl_st;
 struct Namespace;
 struct DimeDownload;
 
@@ -22,7 +22,7 @@ public:
     /// Null when the endpoint names no host or the CA file cannot be used. The server's certificate must chain to
     /// `caFile` alone, or without one to the system's anchors, and must name the endpoint's host.
     ///
-    /// A request on `stop` ends the wait for a reply at once. Looking up the host and connecting run their course.
+    /// A request on `stop` fails a call over TLS at once, though the host look-up and the TCP connect run their course.
     static std::unique_ptr<SoapContext> Create(const std::string& endpoint, const std::optional<std::string>& caFile,
                                                std::stop_token stop = {});
 
@@ -45,13 +45,15 @@ public:
     static DimeDownload* DownloadOf(const soap* context);
 
 private:
+    class Interrupter;
+
     explicit SoapContext(std::stop_token stop);
 
     bool PrepareTls(const std::string& endpoint, const std::optional<std::string>& caFile);
-    static std::size_t Receive(soap* context, char* buffer, std::size_t size);
+    static void OnTlsProgress(const ssl_st* connection, int where, int result);
 
     soap* const soap_;
     const std::stop_token stop_;
-    std::size_t (*runtimeReceive_)(soap*, char*, std::size_t) = nullptr;
+    std::unique_ptr<Interrupter> interrupter_;  // Of the latest connection.
     DimeDownload* download_ = nullptr;
 };

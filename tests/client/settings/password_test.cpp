@@ -5,6 +5,11 @@
 #include "support/process.h"
 #include "support/wait.h"
 
+// GLib, under libsecret, locks with raw futexes, which ThreadSanitizer cannot see.
+extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions() {  // NOLINT
+    return "race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libgobject-2.0.so\n";
+}
+
 namespace {
 
 /// The session bus is a private one, which does not run until StartKeyring.

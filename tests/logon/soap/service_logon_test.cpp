@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "../logon_fixture.h"
+#include "foundation/system/socket.h"
 #include "scripted_service.h"
 
 namespace {
@@ -105,6 +106,22 @@ TEST_F(ServiceLogon, SilenceFailsInTimeOrWhenCancelled) {
 
     EXPECT_EQ(LogOn(), 132);
     EXPECT_EQ(log.Count("EOF Error - probably timed out!"), 2);
+}
+
+TEST_F(ServiceLogon, CanBeCancelledInTheHandshake) {
+    FCSock listener;
+    ASSERT_TRUE(listener.Open(false) && listener.Bind("127.0.0.1", 0) && listener.Listen());
+    profile.connectionType = IClientCommandIF::ConnectionType_User;
+    profile.loginServerAddress = "localhost";
+    profile.loginServerPort = listener.GetLocalPort();
+    Start();
+
+    FCSock server;
+    std::uint8_t hello[1];
+    ASSERT_TRUE(server.Accept(listener) && server.Recv(hello, std::nullopt) == 1);
+    client.Cancel();
+    EXPECT_EQ(Outcome(), 132);
+    EXPECT_FALSE(log.Contains("Result=-123")) << "it ran into its time-out";
 }
 
 TEST_F(ServiceLogon, TellsNothingToAServerWithABadCertificate) {
