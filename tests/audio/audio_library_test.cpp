@@ -1,3 +1,4 @@
+#include "audio/device/capture_queue.h"
 #include "library_fixture.h"
 #include "support/log_capture.h"
 
@@ -174,6 +175,34 @@ TEST_F(AudioLibrary, ClosingEndsThePortAndTheHooks) {
     audiolib_capture_restart();
     EXPECT_FALSE(card.OpenStream());
     EXPECT_EQ(errors, 0);
+}
+
+TEST(CaptureQueue, RidesOutBurstsButDropsTheBacklogOfAStall) {
+    CaptureQueue queue{8000};
+    std::int16_t next = 1;
+    const auto capture = [&](std::size_t count) {
+        Samples samples(count);
+        for (auto& sample : samples) sample = next++;
+        queue.Push(samples);
+    };
+    Samples out(80);
+    capture(2);
+    queue.Pop(out);
+    EXPECT_EQ(Samples(out.end() - 3, out.end()), (Samples{0, 1, 2}));
+
+    for (int block = 0; block < 200; ++block) {
+        if (block % 5 == 0) capture(400);
+        queue.Pop(out);
+        ASSERT_EQ(out.front(), 3 + block * 80);
+    }
+
+    capture(9000);  // More than it holds.
+    for (int block = 0; block < 100; ++block) {
+        queue.Pop(out);
+        capture(80);
+    }
+    queue.Pop(out);
+    EXPECT_EQ(next - 1 - out.back(), 40);
 }
 
 class DeviceSelection : public AudioLibraryFixture {

@@ -8,6 +8,12 @@
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
+/// libpulse passes buffers between its threads through lock-free lists, which ThreadSanitizer cannot see.
+extern "C" [[gnu::visibility("default")]] const char*
+__tsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+    return "race:libpulse\n";
+}
+
 namespace {
 
 constexpr int kRate = 48000;
@@ -130,7 +136,7 @@ TEST_F(SoundServer, TheEchoOfSpeechIsLoweredBy30Db) {
     double level = 0;
     const auto measure = [&] {
         const Samples heard = TakeRecorded(3 * kRate);
-        level = Rms(heard);
+        if (!heard.empty()) level = Rms(heard);
         return !heard.empty();
     };
     ASSERT_TRUE(WaitUntil([&] { return measure() && level > Rms(source) / 2; }));

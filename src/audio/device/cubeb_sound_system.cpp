@@ -1,9 +1,11 @@
 #include <cubeb/cubeb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
 
+#include "audio/device/capture_queue.h"
 #include "audio/device/sound_system.h"
 
 namespace {
@@ -39,10 +41,10 @@ public:
     std::span<const cubeb_device_info> All() const { return {collection_.device, collection_.count}; }
 
     /// Null, which is the default device, for an id that no device has.
-    cubeb_devid Find(const std::optional<std::string>& id, cubeb_device_type type) const {
-        if (!id || id->empty()) return nullptr;
+    cubeb_devid Find(const std::string& id, cubeb_device_type type) const {
+        if (id.empty()) return nullptr;
         for (const auto& device : All()) {
-            if ((device.type & type) != 0 && Text(device.device_id) == *id) return device.devid;
+            if ((device.type & type) != 0 && Text(device.device_id) == id) return device.devid;
         }
         return nullptr;
     }
@@ -52,53 +54,71 @@ private:
     cubeb_device_collection collection_{};
 };
 
+/// Each direction is a cubeb stream of its own. A duplex stream would play all that piled up during a stall, and so
+/// stay late by the length of every stall for the rest of the call.
 class CubebStream final : public SoundStream {
 public:
-    CubebStream(Context context, SoundStreamListener& listener) : context_{std::move(context)}, listener_{listener} {}
+    CubebStream(Context context, int sampleRate, SoundStreamListener& listener)
+        : context_{std::move(context)}, sampleRate_{sampleRate}, listener_{listener} {}
 
-    ~CubebStream() override {
-        if (!stream_) return;
-        Stop();
-        cubeb_stream_destroy(stream_);
-    }
+    ~CubebStream() override { Stop(); }
 
     bool Open(const SoundStreamParams& params) {
-        const auto rate = static_cast<std::uint32_t>(params.sampleRate);
-        cubeb_stream_params format{CUBEB_SAMPLE_S16NE, rate, 1, CUBEB_LAYOUT_MONO, CUBEB_STREAM_PREF_NONE};
         const DeviceCollection devices{context_.get()};
-        cubeb_stream* stream = nullptr;
-        const int result = cubeb_stream_init(
-            context_.get(), &stream, kClientName, devices.Find(params.capture, CUBEB_DEVICE_TYPE_INPUT),
-            params.capture ? &format : nullptr, devices.Find(params.playback, CUBEB_DEVICE_TYPE_OUTPUT),
-            params.playback ? &format : nullptr, rate * kLatencyMs / 1000, OnData, OnState, this);
-        if (result == CUBEB_OK) stream_ = stream;
-        return stream_ != nullptr;
+        if (params.capture && params.playback) queue_.emplace(sampleRate_);
+        return (!params.capture || Add(true, devices.Find(*params.capture, CUBEB_DEVICE_TYPE_INPUT))) &&
+               (!params.playback || Add(false, devices.Find(*params.playback, CUBEB_DEVICE_TYPE_OUTPUT)));
     }
 
     bool Start() override {
         started_ = true;
-        return cubeb_stream_start(stream_) == CUBEB_OK;
+        return std::all_of(streams_.begin(), streams_.end(),
+                           [](const Stream& stream) { return cubeb_stream_start(stream.get()) == CUBEB_OK; });
     }
 
     /// Not every backend has finished its last callback when it returns, hence the two flags.
     void Stop() override {
-        if (started_.exchange(false)) cubeb_stream_stop(stream_);
-        while (inCallback_) std::this_thread::yield();
+        if (!started_.exchange(false)) return;
+        for (const Stream& stream : streams_) cubeb_stream_stop(stream.get());
+        while (inListener_) std::this_thread::yield();
     }
 
 private:
-    static long OnData(cubeb_stream* /*stream*/, void* user, const void* input, void* output, long frames) {
+    using Stream = std::unique_ptr<cubeb_stream, void (*)(cubeb_stream*)>;
+
+    bool Add(bool capture, cubeb_devid device) {
+        const auto rate = static_cast<std::uint32_t>(sampleRate_);
+        cubeb_stream_params format{CUBEB_SAMPLE_S16NE, rate, 1, CUBEB_LAYOUT_MONO, CUBEB_STREAM_PREF_NONE};
+        cubeb_stream* stream = nullptr;
+        const int result =
+            cubeb_stream_init(context_.get(), &stream, kClientName, capture ? device : nullptr,
+                              capture ? &format : nullptr, capture ? nullptr : device, capture ? nullptr : &format,
+                              rate * kLatencyMs / 1000, capture ? OnCaptured : OnPlayback, OnState, this);
+        if (result == CUBEB_OK) streams_.emplace_back(stream, cubeb_stream_destroy);
+        return result == CUBEB_OK;
+    }
+
+    static long OnCaptured(cubeb_stream* /*stream*/, void* user, const void* input, void* /*output*/, long frames) {
         auto& self = *static_cast<CubebStream*>(user);
-        const auto count = static_cast<std::size_t>(frames);
-        const std::span captured{static_cast<const std::int16_t*>(input), input ? count : 0};
-        const std::span toPlay{static_cast<std::int16_t*>(output), output ? count : 0};
-        self.inCallback_ = true;
-        if (self.started_) {
-            self.listener_.OnAudio(captured, toPlay);
-        } else {
-            std::fill(toPlay.begin(), toPlay.end(), 0);
+        const std::span captured{static_cast<const std::int16_t*>(input), input ? static_cast<std::size_t>(frames) : 0};
+        if (!self.queue_) {
+            self.CallListener(captured, {});
+        } else if (self.started_) {
+            self.queue_->Push(captured);
         }
-        self.inCallback_ = false;
+        return frames;
+    }
+
+    static long OnPlayback(cubeb_stream* /*stream*/, void* user, const void* /*input*/, void* output, long frames) {
+        auto& self = *static_cast<CubebStream*>(user);
+        std::span toPlay{static_cast<std::int16_t*>(output), static_cast<std::size_t>(frames)};
+        while (!toPlay.empty()) {
+            const auto piece = toPlay.first(std::min(toPlay.size(), self.captured_.size()));
+            const auto captured = std::span{self.captured_}.first(self.queue_ ? piece.size() : 0);
+            if (self.queue_) self.queue_->Pop(captured);
+            self.CallListener(captured, piece);
+            toPlay = toPlay.subspan(piece.size());
+        }
         return frames;
     }
 
@@ -106,11 +126,24 @@ private:
         if (state == CUBEB_STATE_ERROR) static_cast<CubebStream*>(user)->listener_.OnError();
     }
 
+    void CallListener(std::span<const std::int16_t> captured, std::span<std::int16_t> toPlay) {
+        inListener_ = true;
+        if (started_) {
+            listener_.OnAudio(captured, toPlay);
+        } else {
+            std::fill(toPlay.begin(), toPlay.end(), 0);
+        }
+        inListener_ = false;
+    }
+
     Context context_;
+    int sampleRate_;
     SoundStreamListener& listener_;
-    cubeb_stream* stream_ = nullptr;
+    std::optional<CaptureQueue> queue_;  ///< Only with both directions.
+    std::array<std::int16_t, 2048> captured_{};
     std::atomic<bool> started_ = false;
-    std::atomic<bool> inCallback_ = false;
+    std::atomic<bool> inListener_ = false;
+    std::vector<Stream> streams_;  ///< Last, so that the callbacks end before what they use.
 };
 
 class CubebSoundSystem final : public SoundSystem {
@@ -135,7 +168,7 @@ public:
     std::unique_ptr<SoundStream> Open(const SoundStreamParams& params, SoundStreamListener& listener) override {
         Context context = Connect();
         if (!context) return nullptr;
-        auto stream = std::make_unique<CubebStream>(std::move(context), listener);
+        auto stream = std::make_unique<CubebStream>(std::move(context), params.sampleRate, listener);
         return stream->Open(params) ? std::move(stream) : nullptr;
     }
 };

@@ -125,6 +125,7 @@ public:
         constexpr std::size_t kMostRoom = 8192;
         out = out.first(std::min(out.size(), kMostRoom));
         const auto room = out.subspan(std::min(LengthPrefix{out.size()}.size, out.size()));
+        if (room.empty()) return kCodecRefused;
         const int size = opus_encode(state_.get(), pcm.data(), static_cast<int>(pcm.size()), room.data(),
                                      static_cast<opus_int32>(room.size()));
         if (size < 0) {
