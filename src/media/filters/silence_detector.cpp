@@ -15,7 +15,7 @@ std::uint32_t Level(std::int32_t value) {
     constexpr std::uint32_t kBias = 33;
     constexpr std::uint32_t kGreatestBiased = 0x1FFF;
     const std::uint32_t biased = std::min(static_cast<std::uint32_t>(std::abs(value >> 2)) + kBias, kGreatestBiased);
-    const std::uint32_t segment = std::bit_width(biased) - 6;
+    const std::uint32_t segment = std::bit_width(biased >> 6);
     return (value < 0 ? 0x80 : 0) | segment << 4 | (biased >> (segment + 1) & 0x0F);
 }
 
