@@ -329,7 +329,8 @@ TEST(AudioThreads, CaptureMixControlsPauseAndHangUpRunTogether) {
             repeat([call](int i) { call->WriteMedia(ToneBlock(i / 50 % 2 ? 0 : 400, 0, 240)); });
             repeat([call, &audible](int) { audible += call->ReadMedia(*new_ivp_frame(), 480) > 0; });
             repeat([call](int i) {
-                const auto volume = static_cast<std::int16_t>(i % 5 == 0 ? -1 : 5000);
+                // Seldom negative: forgetting a volume also drops the track, which must then fill again.
+                const auto volume = static_cast<std::int16_t>(i % 60 == 59 ? -1 : 5000);
                 call->SetVolumeForIncomingUser(Presence::ParticipantKey{42}, Presence::ConferenceKey{1}, volume);
                 call->SetOutputGain(static_cast<std::int16_t>(i % 6));
                 call->SetSilenceDetectParameters(500, 800, 10, 40, i / 80 % 2 == 0, false, false);
