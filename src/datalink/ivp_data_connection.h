@@ -15,6 +15,10 @@ public:
 
     const std::shared_ptr<IVPConnection>& GetCall() const { return call_; }
 
+    /// Has the call, if there is one, do that.
+    virtual void SetVolumeForIncomingUser(Presence::ParticipantKey user, Presence::ConferenceKey conference,
+                                          std::int16_t volume);
+
     void PrepareDestruction() override;
     void OnDisconnected() override;
     void OnConnectionTimeout() override;

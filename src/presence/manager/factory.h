@@ -21,6 +21,11 @@ protected:
     }
 };
 
+template <class Base, class Item>
+std::unique_ptr<ItemCollection<Base>> CreateCollectionOf(Manager& /*manager*/) {
+    return std::make_unique<CollectionOf<Base, Item>>();
+}
+
 /// How a Manager gets its collections, and with them its concrete item classes. All five must be filled in.
 struct Factory {
     template <class T>
