@@ -8,6 +8,11 @@
 IvpDataConnection::IvpDataConnection(CDataEndPoint& endpoint, DataToken token, std::shared_ptr<IVPConnection> call)
     : CDataConnection(endpoint, token), call_(std::move(call)) {}
 
+void IvpDataConnection::SetVolumeForIncomingUser(Presence::ParticipantKey user, Presence::ConferenceKey conference,
+                                                 std::int16_t volume) {
+    if (call_) call_->SetVolumeForIncomingUser(user, conference, volume);
+}
+
 void IvpDataConnection::PrepareDestruction() {
     removed_ = true;
     CDataConnection::PrepareDestruction();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/scheduling/timer.h"
@@ -69,7 +70,7 @@ TEST(Scheduler, SkipsWhatIsDisabledOrNotDueAndLetsGoOfWhatIsRemoved) {
     SteppedScheduler time{1ms};
     int periodicRuns = 0;
     int oneShotRuns = 0;
-    std::weak_ptr periodic = Add([&] { return ++periodicRuns, true; }, Priority::High, 4, 9ms);
+    auto periodic = Add([&] { return ++periodicRuns, true; }, Priority::High, 4, 9ms);
     std::weak_ptr oneShot = Add([&] { return ++oneShotRuns, false; });
 
     time.Step(35);
@@ -77,13 +78,14 @@ TEST(Scheduler, SkipsWhatIsDisabledOrNotDueAndLetsGoOfWhatIsRemoved) {
     EXPECT_EQ(oneShotRuns, 1);
     EXPECT_TRUE(oneShot.expired());
 
-    periodic.lock()->SetDisabled(true);
+    periodic->SetDisabled(true);
     time.Step(35);
-    periodic.lock()->SetDisabled(false);
-    periodic.lock()->Destroy();
+    periodic->SetDisabled(false);
+    periodic->Destroy();
+    const std::weak_ptr destroyed = std::exchange(periodic, nullptr);
     time.Step();
     EXPECT_EQ(periodicRuns, 3);
-    EXPECT_TRUE(periodic.expired());
+    EXPECT_TRUE(destroyed.expired());
 }
 
 TEST(Scheduler, RefusesThe256thWaitingActionAndRunsEveryOtherOnce) {

@@ -77,8 +77,8 @@ private:
 
 /// Something happened on a connection. The subclass implies the derived class, if any: see connection_bus_events.h.
 struct fcEventConnectionIVP : fcEventIP {
-    fcEventConnectionIVP(eIVPSubclass what, int connection)
-        : fcEventIP{connectionCommand}, subclass{what}, connectionId{connection} {}
+    fcEventConnectionIVP(eIVPSubclass what, int connection, int id = 0)
+        : fcEventIP{connectionCommand, id}, subclass{what}, connectionId{connection} {}
 
     eIVPSubclass subclass;
     int connectionId;

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "bridge/calls/codec_rules.h"
+#include "bridge/support/bridge_rig.h"
+#include "foundation/system/socket.h"
+#include "ivp/call/processor.h"
+
+using namespace std::chrono_literals;
+using enum IClientCommandIF::ConnectionType;
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+TEST(CodecRules, FrameEachCodec) {
+    struct Row {
+        CodecType codec;
+        int rate, packetMs;
+        std::uint32_t bitRate;
+        std::array<int, 3> sizeTimeFrames;
+    };
+    constexpr std::array<int, 3> kRefused{};
+    const Row rows[] = {
+        {CodecType::G722, 16000, 16, 0, {40, 80, 3}},     {CodecType::G722, 8000, 16, 0, kRefused},
+        {CodecType::Pcm, 48000, 16, 0, {96, 48, 16}},     {CodecType::WavPack, 24000, 8, 0, {48, 24, 8}},
+        {CodecType::Pcm, 44100, 16, 0, kRefused},         {CodecType::Speex, 16000, 40, 0, {70, 320, 2}},
+        {CodecType::Speex, 16000, 8, 0, {70, 320, 1}},    {CodecType::Opus, 48000, 10, 64, {1280, 240, 2}},
+        {CodecType::Opus, 48000, 10, 32, {1280, 480, 1}}, {CodecType::Opus, 48000, 20, 16, {1280, 960, 1}},
+        {CodecType::Opus, 48000, 20, 32, {1280, 480, 2}}, {CodecType::Opus, 48000, 16, 32, {1280, 960, 1}},
+        {CodecType::Opus, 48000, 20, 0, kRefused},        {CodecType{1}, 8000, 20, 0, kRefused},
+    };
+    for (const auto& row : rows) {
+        sIVPConnectionParam call;
+        call.CodecFamily = static_cast<std::uint16_t>(row.codec);
+        call.CodecConfig.bitRateKbps = row.bitRate;
+        EXPECT_EQ(ApplyCodecRules(call, row.rate, std::chrono::milliseconds{row.packetMs}),
+                  row.sizeTimeFrames != kRefused);
+        EXPECT_EQ((std::array<int, 3>{call.FrameSize, call.FrameTime, call.FramesPerPacket}), row.sizeTimeFrames)
+            << &row - rows;
+    }
+}
+
+TEST(CallSetup, TheRequestCarriesTheNameKeysAndCodecOfEachConnectionType) {
+    const std::pair<IClientCommandIF::ConnectionType, std::string> rows[] = {
+        {ConnectionType_Partyline, "ann 42 32 16000 40x4"},
+        {ConnectionType_User, "client_ivr.ann.2.8.0.1 42 32 16000 40x4"},
+        {ConnectionType_KalimarChannel, "channel_ivr.ann.2.8.0.1 42 32 16000 40x4"},
+        {ConnectionType_IpInterface, "ann 42 32 16000 40x4"},
+        {ConnectionType_Meridax, "client_ivr.ann 1 64 16000 32x8"},
+        {ConnectionType_GenericNoAuth, "client_ivr.ann 1 32 16000 8x20"},
+        {ConnectionType_IpInterfaceB, "ann 42 32 16000 40x4"},
+    };
+    for (const auto& [type, expected] : rows) {
+        BridgeRig rig;
+        rig.config->SetAndValidateConnectionParameters(false, {EncryptionMode::Enabled, 0, CodecType::G722, 16000, 20});
+        rig.config->SetAndValidateConnectionParameters(true, {EncryptionMode::Disabled, 0, CodecType::Pcm, 48000, 8});
+        rig.Connect(type);
+
+        const auto call = rig.server.calls.newestCall.lock();
+        std::ostringstream seen;
+        seen << call->GetUsername() << ' ' << call->GetUserId() << ' ' << call->GetCodecFamily() << ' '
+             << call->GetSamplingRate() << ' ' << call->GetFrameSize() << 'x' << call->GetFramesPerPacket();
+        EXPECT_EQ(seen.str(), expected);
+        EXPECT_EQ(call->GetEncryptKey(), kTestKey);
+        EXPECT_EQ(call->GetProcessor()->Get(&CallDetails::authKey), "token");
+        EXPECT_EQ(call->IsEncrypted(), type != ConnectionType_Meridax) << type;
+    }
+}
+
+TEST(CallSetup, EachEndGivesItsDisconnectReason) {
+    const std::pair<std::function<void(BridgeRig&)>, const char*> rows[] = {
+        {[](BridgeRig& rig) { rig.Connect(ConnectionType_User), rig.core.DestroyConnection(rig.id); }, "ended 4"},
+        {[](BridgeRig& rig) { rig.Connect(ConnectionType_User), rig.server.calls.DisconnectAll(); }, "ended 3"},
+        {[](BridgeRig& rig) { rig.Connect(ConnectionType_User), rig.server.calls.StopSocketCommunication(); },
+         "ended 0"},
+        {[](BridgeRig& rig) { rig.server.calls.answer = eIVPAnswerCallResponse::Deny, rig.Dial(ConnectionType_User); },
+         "ended 1"},
+        {[](BridgeRig& rig) { rig.config->SetCodecFrameDuration(256), rig.Dial(ConnectionType_User); }, "ended 2"},
+    };
+    for (const auto& [provoke, expected] : rows) {
+        BridgeRig rig;
+        provoke(rig);
+        Events events;
+        ASSERT_TRUE(rig.StepUntil([&] { return !(events = rig.TakeEvents()).empty(); })) << expected;
+        EXPECT_EQ(events, Events{expected});
+    }
+}
+
+TEST(CallSetup, ALogOffAtAnyPointLeavesNoCallAndNoListedTask) {
+    for (const bool answered : {true, false}) {
+        for (int cycles = 0; cycles < 16; ++cycles) {
+            SCOPED_TRACE(testing::Message() << "answered " << answered << ", after " << cycles);
+            BridgeRig rig;
+            if (!answered) rig.server.calls.StopSocketCommunication();
+            rig.Dial(ConnectionType_User);
+            rig.Step(cycles);
+            rig.core.DestroyConnection(rig.id);
+            rig.Settle();
+
+            EXPECT_EQ(rig.manager.GetNumberOfActiveConnections(), 0U);
+            EXPECT_EQ(rig.server.calls.GetNumberOfActiveConnections(), 0U);
+            EXPECT_TRUE(rig.manager.GetCallList().GetTasks().empty());
+        }
+    }
+}
+
+TEST(CallSetup, AnIncomingCallIsAnsweredAndThenDropped) {
+    BridgeRig rig;
+    auto parameters = LoopbackParameters(rig.manager.GetListenPort());
+    parameters.EncryptionKey = rig.config->GetDefaultInitialHexKey();
+    rig.server.calls.ContactRemoteIVP(parameters, rig.server.calls.ReserveAvailableCallNumber());
+    rig.Settle();
+    ASSERT_EQ(rig.server.calls.events.size(), 2U);
+    EXPECT_EQ(rig.server.calls.events[0], "connected");
+    EXPECT_EQ(rig.manager.GetNumberOfActiveConnections(), 0U);
+}
+
+TEST(BringUp, TakesTheNextFreePortAndNeverWraps) {
+    BridgeRig rig;
+    const auto portFrom = [&](int base) {
+        rig.store->SetInteger(FCConfig::SECTION_CONNECTION, FCConfig::IVP_BASE_LISTEN_PORT, base);
+        IClientIvpManager second;
+        return second.Initialise(nullptr) ? second.GetListenPort() : -1;
+    };
+    EXPECT_GT(portFrom(rig.manager.GetListenPort()), rig.manager.GetListenPort());
+    EXPECT_EQ(rig.time.scheduler->GetTimeResolutionInMiliseconds(), 3U);
+
+    // Whether we get the port or somebody else has it, it is taken.
+    FCSock last;
+    last.Open(true);
+    last.Listen(65535);
+    EXPECT_EQ(portFrom(65535), -1);
+}
+
+TEST(Statistics, AreRefreshedEachMinuteAndGoWithTheCall) {
+    BridgeRig rig;
+    rig.Connect(ConnectionType_User);
+    const auto token = rig.manager.GetCallList().GetTaskById(rig.id)->GetDataConnectionToken();
+    rig.manager.GetCallStatistics().AddIncomingDataPacket(token, 5);
+    EXPECT_EQ(rig.core.GetStatistics(rig.id).dataBytesReceived, 5U);
+
+    rig.time.RunFor(60s);
+    EXPECT_GT(rig.core.GetStatistics(rig.id).statsTimeIntervalInMs, 59'000U);
+    EXPECT_EQ(rig.core.GetStatistics(rig.id).dataBytesReceived, 0U);
+
+    rig.core.DestroyConnection(rig.id);
+    rig.Settle();
+    EXPECT_EQ(rig.manager.GetStatistics(token), IClientConnectionStatistics{});
+}
+
+}  // namespace

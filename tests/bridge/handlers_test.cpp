@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "bridge/support/bridge_rig.h"
+#include "media/media_processor.h"
+#include "messages/data_frame.h"
+#include "messages/list_messages.h"
+#include "messages/named_messages.h"
+#include "messages/value_messages.h"
+#include "support/hex.h"
+
+using namespace std::chrono_literals;
+using namespace Presence;
+using enum IClientCommandIF::ConnectionType;
+using enum CVsMessage::Command;
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+constexpr ParticipantKey kOwn{BridgeRig::kUserId};
+constexpr ParticipantKey kBob{5};
+constexpr IVPAddress kBobsAddress{1, 2, 3, 5};
+constexpr ConferenceKey kStage{9};
+constexpr ConferenceKey kFeed{0x10001};
+
+CVsMsgConferenceList Conference(ConferenceKey key, const char* name) {
+    return CVsMsgConferenceList{CVsConferenceItem{.id = key, .name = name, .perms = 3}};
+}
+
+CVsMsgClientStatus BobIs(clientstatus_t status) {
+    return {kBob, clienttype_t::Beltpack, kBobsAddress, status, false, "Bob", 0, 0};
+}
+
+CVsMsgParticipantList Member(ParticipantKey who, unsigned status) {
+    return {CMD_UPDATE_CONF_PARTICIPANT, CVsParticipantItem{.id = who, .confId = kStage, .status = status}};
+}
+
+CVsMsg2x8 OwnStatus(unsigned status) {
+    return {CMD_UPDATE_CONF_STATUS_OK, kStage.id, status};
+}
+
+struct Session : testing::Test, BridgeRig {
+    /// Takes the encoded messages that the server has received.
+    Events TakeRequests() {
+        Events requests;
+        for (const auto& frame : std::exchange(server.received, {}))
+            requests.push_back(Hex(IVP_DataFrame{frame}.Message()));
+        return requests;
+    }
+
+    static std::string Encoded(const CVsMessage& message) { return Hex(IVP_DataFrame{{}, {}, message}.Message()); }
+
+    template <class... Messages>
+    Events Say(const Messages&... messages) {
+        (server.Send(messages, kBobsAddress), ...);
+        Settle();
+        return TakeEvents();
+    }
+
+    void LogOn() {
+        Connect(ConnectionType_IpInterface);
+        Authenticate();
+        TakeEvents();
+        TakeRequests();
+    }
+};
+
+TEST_F(Session, NothingQueuedIsSentBeforeTheAuthenticationOfEachCall) {
+    const auto join = Encoded(CVsMsg2x4{CMD_UPDATE_CONF_STATUS, kStage.id, 2});
+    Connect(ConnectionType_User);
+    core.UpdateConference(id, kStage.id, 2);
+
+    for (int call = 0; call < 2; ++call) {
+        core.RequestContacts(id);
+        core.SendConfConfLink(id, kStage.id, kFeed.id, 0, true);
+        Step(100);
+        EXPECT_EQ(TakeRequests(), Events{});
+
+        Authenticate();
+        EXPECT_EQ(TakeEvents(), (Events{"online 7 1:2:3:2a", "ready"}));
+        const auto requests = TakeRequests();
+        ASSERT_EQ(requests.size(), 4U);
+        EXPECT_EQ(requests[0], "08934e1001180420002800") << "on-line, as a user with no routes";
+        EXPECT_EQ(std::ranges::count(requests, join), 1);
+        EXPECT_TRUE(model->GetParticipant(kOwn));
+
+        server.calls.DisconnectAll();
+        Settle();
+        EXPECT_EQ(TakeEvents(), Events{"ended 3"});
+        EXPECT_FALSE(model->GetParticipant(kOwn) || model->GetServerFromId(kServer));
+        ASSERT_TRUE(StepUntil([&] { return server.IsLinked(); }));
+    }
+}
+
+TEST_F(Session, AnAuthenticationThatLogsNobodyInEndsTheCall) {
+    Connect(ConnectionType_User);
+    EXPECT_EQ(Say(CVsMsg2x8{CMD_AUTHENTICATED, 0, kOwnAddress.value}), Events{"ended 4"});
+}
+
+TEST(SessionOrder, AnyOrderOfArrivalGivesTheSameModelAndEvents) {
+    const std::array<std::function<void(ScriptedServer&)>, 5> messages{
+        [](auto& server) { server.Send(Conference(kStage, "Stage")), server.Send(Conference(kFeed, "Feed")); },
+        [](auto& server) { server.Send(BobIs(clientstatus_t::Online)); },
+        [](auto& server) { server.Send(Member(kBob, 3)); },
+        [](auto& server) { server.Send(OwnStatus(2)); },
+        [](auto& server) {
+            server.Send(CVsMsgConferenceLinkList{CMD_CONF_LINKS_LIST, {{kStage, kFeed}, 6, 1}});
+        },
+    };
+    std::array<std::size_t, 5> order{0, 1, 2, 3, 4};
+    do {
+        SCOPED_TRACE(testing::PrintToString(order));
+        BridgeRig rig;
+        rig.Connect(ConnectionType_IpInterface);
+        rig.Authenticate();
+        rig.TakeEvents();
+        for (const auto index : order) messages[index](rig.server);
+        rig.Settle();
+
+        auto events = rig.TakeEvents();
+        std::ranges::sort(events);
+        ASSERT_EQ(events, (Events{"conference 65537 Feed 3 0 1", "conference 9 Stage 3 0 1", "own 9 2", "status 5 4"}));
+        const auto own = rig.model->GetParticipantConfLink({kOwn, kStage});
+        const auto bobs = rig.model->GetParticipantConfLink({kBob, kStage});
+        ASSERT_TRUE(own && bobs && rig.model->GetConfConfLink({kStage, kFeed}));
+        EXPECT_EQ(own->GetStatus(), confrequest_t::TalkAndListen);
+        EXPECT_EQ(bobs->GetStatus(), confrequest_t::Listen);
+        EXPECT_EQ(bobs->GetParticipant()->GetName(), "client_ivr.bp.00000005");
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST_F(Session, MessagesBecomeEvents) {
+    LogOn();
+    Say(Conference(kStage, "Stage"), BobIs(clientstatus_t::Online), Member(kBob, 2));
+    const CVsParticipantItem bobSignals{.id = kBob, .confId = kStage, .call = true, .conferenceEvents = 2};
+
+    EXPECT_EQ(Say(Member(kOwn, 1), OwnStatus(0), OwnStatus(77)), (Events{"member 9 42 1 8", "own 9 0"}));
+    EXPECT_EQ(Say(CVsMsgParticipantList{CMD_CONF_CALL_FROM_PARTICIPANT, bobSignals},
+                  CVsMsgParticipantList{CMD_CONF_EVENTS_FROM_PARTICIPANT, bobSignals},
+                  CVsMsgParticipantList{CMD_CONF_RMK_FROM_PARTICIPANT, bobSignals}),
+              (Events{"signal 9 1 1", "signal 9 2 1", "signal 9 3 0", "signal 9 5 1"}));
+    EXPECT_EQ(Say(CVsMsgInvite{CMD_CONF_ACCEPT, kStage.id, "bob"}, CVsMsgChat{kBob.id, "bob", "hi"}),
+              (Events{"invite 9 bob 2 1:2:3:5", "chat 5 bob hi"}));
+    EXPECT_EQ(
+        Say(BobIs(clientstatus_t::Offline), CVsMsgConferenceList{CVsConferenceItem{.id = kStage, .remove = true}}),
+        (Events{"status 5 1", "removed 9"}));
+    EXPECT_FALSE(model->GetParticipant(kBob) || model->GetConference(kStage));
+}
+
+TEST_F(Session, MembersAreHeardAtTheLinksVolumeWhichTheServerLearnsOnceItHasSettled) {
+    config->SetUserConfPriority("", "studio.ann", kStage.id, 3);
+    LogOn();
+    Say(Conference(kStage, "Stage"), BobIs(clientstatus_t::Online), Member(kBob, 2), OwnStatus(2));
+    const auto call = manager.GetCallList().GetCall(*manager.GetCallList().GetTaskById(id));
+    const auto setVolume = [&](std::uint16_t volume) {
+        core.SetConferenceVolume(id, kStage.id, volume, true);
+        Step(100);
+        return ivpmedia_get_volume_and_priority(*call->GetMediaProcessor(), kBob.id).value_or(UserVolume{});
+    };
+    const auto report = [](unsigned volume) {
+        return Events{Encoded(CVsMsg8_4{CMD_UPDATE_CONF_VOLUME, kStage.id, volume})};
+    };
+
+    EXPECT_EQ(setVolume(5000).priority, 3);
+    EXPECT_EQ(TakeRequests(), report(5000));
+
+    for (const std::uint16_t volume : {6000, 7000, 8000}) EXPECT_EQ(setVolume(volume).volume, volume);
+    EXPECT_EQ(setVolume(40000).volume, 32767U);
+    EXPECT_EQ(TakeRequests(), Events{});
+    time.RunFor(3s);
+    EXPECT_EQ(TakeRequests(), report(40000));
+}
+
+TEST(Panel, MatrixMessagesBecomeEvents) {
+    BridgeRig rig;
+    rig.Connect(ConnectionType_Meridax);
+    ASSERT_EQ(rig.server.received.size(), 1U);
+    EXPECT_TRUE(Hex(rig.server.received[0]).starts_with("00000001000092")) << "the panel reset";
+
+    const std::pair<const char*, Events> portMessages[] = {
+        {"80", {"ready"}},
+        {"a9 01 02 00 00 0000 00 03 0041 0000 0042", {"label 16777218 A"}},
+        {"87 04 00 02 00 01 09", {"indicator 4 0 1 2 9"}},
+        {"87 04 00 02 01 00 09", {}},
+        {"87 04 00 02 00 05 09", {}},
+        {"87 4d ff 00 00 00 03", {"called 1", "indicator 77 255 0 0 3"}},
+        {"87 1c ff 00 00 00 cc", {"mute 0", "indicator 28 255 0 0 204"}},
+        {"98 00 02 00 06 05 05 00", {"mute 1"}},
+        {"98 00 02 00 06 05 05", {}},
+        {"f3 01", {"type 25"}},
+        {"f4 00000000", {"type 25"}},
+    };
+    for (const auto& [message, events] : portMessages) {
+        rig.server.SendBytes(FromHex(std::string{"00000001 0000"} + message));
+        rig.Settle();
+        EXPECT_EQ(rig.TakeEvents(), events) << message;
+    }
+
+    // A key press waits for the network configuration.
+    rig.server.received.clear();
+    rig.core.MdxUpdatekey(rig.id, 2, 1, 1);
+    rig.Settle();
+    EXPECT_TRUE(rig.server.received.empty());
+    rig.server.SendBytes(FromHex("00000003 0001 0005 0064 00 02 00 00 00"));
+    rig.Settle();
+    EXPECT_EQ(rig.TakeEvents(), Events{"type 23"});
+    EXPECT_EQ(rig.config->GetMeridaxConfig().GetLastReceivedNetworkType(), 2);
+    ASSERT_EQ(rig.server.received.size(), 1U);
+    EXPECT_TRUE(Hex(rig.server.received[0]).starts_with("00000001000093"));
+}
+
+}  // namespace
