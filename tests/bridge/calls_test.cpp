@@ -2,8 +2,10 @@
 
 #include "bridge/calls/codec_rules.h"
 #include "bridge/support/bridge_rig.h"
+#include "foundation/md5.h"
 #include "foundation/system/socket.h"
 #include "ivp/call/processor.h"
+#include "ivp/information_elements.h"
 
 using namespace std::chrono_literals;
 using enum IClientCommandIF::ConnectionType;
@@ -54,6 +56,8 @@ TEST(CallSetup, TheRequestCarriesTheNameKeysAndCodecOfEachConnectionType) {
         BridgeRig rig;
         rig.config->SetAndValidateConnectionParameters(false, {EncryptionMode::Enabled, 0, CodecType::G722, 16000, 20});
         rig.config->SetAndValidateConnectionParameters(true, {EncryptionMode::Disabled, 0, CodecType::Pcm, 48000, 8});
+        const auto key = type == ConnectionType_GenericNoAuth ? FcMd5::GetMd5HashFromString("annsecret") : kTestKey;
+        rig.server.calls.SetDefaultDecryptionKey(key);
         rig.Connect(type);
 
         const auto call = rig.server.calls.newestCall.lock();
@@ -61,24 +65,31 @@ TEST(CallSetup, TheRequestCarriesTheNameKeysAndCodecOfEachConnectionType) {
         seen << call->GetUsername() << ' ' << call->GetUserId() << ' ' << call->GetCodecFamily() << ' '
              << call->GetSamplingRate() << ' ' << call->GetFrameSize() << 'x' << call->GetFramesPerPacket();
         EXPECT_EQ(seen.str(), expected);
-        EXPECT_EQ(call->GetEncryptKey(), kTestKey);
-        EXPECT_EQ(call->GetProcessor()->Get(&CallDetails::authKey), "token");
+        EXPECT_EQ(call->GetEncryptKey(), key);
+        const bool loggedOn = rig.logins.Attempts(rig.id) > 0;
+        EXPECT_EQ(call->GetProcessor()->Get(&CallDetails::authKey), loggedOn ? kTestKey : "") << type;
         EXPECT_EQ(call->IsEncrypted(), type != ConnectionType_Meridax) << type;
     }
 }
 
+void SendHangup(BridgeRig& rig, std::uint8_t causeCode) {
+    auto& call = *rig.server.calls.newestCall.lock()->GetProcessor();
+    auto frame = new_ivp_protocol_frame(call, FrameKind::Hangup);
+    ivp_ie_append_byte(*frame, IE_CAUSE_CODE, causeCode);
+    ivp_processor_transmit_protocol(call, std::move(frame));
+}
+
 TEST(CallSetup, EachEndGivesItsDisconnectReason) {
     const std::pair<std::function<void(BridgeRig&)>, const char*> rows[] = {
-        {[](BridgeRig& rig) { rig.Connect(ConnectionType_User), rig.core.DestroyConnection(rig.id); }, "ended 4"},
-        {[](BridgeRig& rig) { rig.Connect(ConnectionType_User), rig.server.calls.DisconnectAll(); }, "ended 3"},
-        {[](BridgeRig& rig) { rig.Connect(ConnectionType_User), rig.server.calls.StopSocketCommunication(); },
-         "ended 0"},
-        {[](BridgeRig& rig) { rig.server.calls.answer = eIVPAnswerCallResponse::Deny, rig.Dial(ConnectionType_User); },
-         "ended 1"},
-        {[](BridgeRig& rig) { rig.config->SetCodecFrameDuration(256), rig.Dial(ConnectionType_User); }, "ended 2"},
+        {[](BridgeRig& rig) { rig.core.DestroyConnection(rig.id); }, "ended 4"},
+        {[](BridgeRig& rig) { SendHangup(rig, 16); }, "ended 3"},
+        {[](BridgeRig& rig) { SendHangup(rig, 58); }, "ended 2"},
+        {[](BridgeRig& rig) { SendHangup(rig, 43); }, "ended 1"},
+        {[](BridgeRig& rig) { rig.server.calls.StopSocketCommunication(); }, "ended 0"},
     };
     for (const auto& [provoke, expected] : rows) {
         BridgeRig rig;
+        rig.Connect(ConnectionType_User);
         provoke(rig);
         Events events;
         ASSERT_TRUE(rig.StepUntil([&] { return !(events = rig.TakeEvents()).empty(); })) << expected;

@@ -166,8 +166,9 @@ TEST_F(Session, MembersAreHeardAtTheLinksVolumeWhichTheServerLearnsOnceItHasSett
     EXPECT_EQ(setVolume(5000).priority, 3);
     EXPECT_EQ(TakeRequests(), report(5000));
 
-    for (const std::uint16_t volume : {6000, 7000, 8000}) EXPECT_EQ(setVolume(volume).volume, volume);
-    EXPECT_EQ(setVolume(40000).volume, 32767U);
+    // That priority halves the volume.
+    for (const std::uint16_t volume : {6000, 7000, 8000}) EXPECT_EQ(setVolume(volume).volume, volume / 2);
+    EXPECT_EQ(setVolume(40000).volume, 32767 / 2);
     EXPECT_EQ(TakeRequests(), Events{});
     time.RunFor(3s);
     EXPECT_EQ(TakeRequests(), report(40000));

@@ -92,6 +92,7 @@ std::shared_ptr<CDataConnection> ScriptedServer::CreateConnection(DataToken toke
 
 BridgeRig::BridgeRig() {
     store->SetInteger(FCConfig::SECTION_CONNECTION, FCConfig::IVP_BASE_LISTEN_PORT, 0);
+    store->SetString(FCConfig::SECTION_CONNECTION, "defaultInitialHexKey", kTestKey);
     config->SetConfig(store);
     bus->DelayedStart(CLASS_IP);
     ivp.SetIvpManager(&manager);
@@ -126,7 +127,7 @@ void BridgeRig::Step(int cycles) {
     for (int i = 0; i < cycles; ++i) {
         if (const auto task = logins.RunningTask(id)) {
             task->SetInitialHexKey(kTestKey);
-            task->SetAuthenticationHexKey("token");
+            task->SetAuthenticationHexKey(kTestKey);
             logins.Finish(id);
         }
         if (std::exchange(confirmationWanted_, false)) core.SetAuthenticateResult(id, true);
