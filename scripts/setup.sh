@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian and npm packages that are missing. Does nothing when all are there.
+# usage: setup.sh [further package list...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t packages < <(grep -Ev '^(#|$)' scripts/packages.txt)
+mapfile -t packages < <(grep -hEv '^(#|$)' scripts/packages.txt "$@")
 
 if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
   if [ -z "${NICLIENT_HAVE_PACKAGES:-}" ]; then

@@ -63,6 +63,7 @@ MediaHeader RecordingSink::Header(std::size_t index) const {
 }
 
 MediaRig::MediaRig(const MediaRigSettings& settings) : processor{ivpmedia_direct_ap_create(false)}, ap{*processor} {
+    sink.frameTime = settings.frameTime;
     ivpmedia_set_processor(ap, &sink);
     ivpmedia_config_transmission(ap, {.localCallNumber = 7, .userId = kUserId, .force_p2p_audio = settings.p2p});
     const AudioPathConfig path{.frameDuration = settings.frameDuration,

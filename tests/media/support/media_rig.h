@@ -52,6 +52,7 @@ struct MediaRigSettings {
     std::chrono::milliseconds frameDuration{20};
     bool p2p = false;
     bool rawFrames = false;
+    int frameTime = 0;  ///< Samples in one codec frame; 0 leaves that to the engine.
     ivpcodecs_specific_config_ opus{.bitRateKbps = 64};
     /// No jitter is expected, so that a frame plays as soon as it has arrived.
     JitterConfig jitter{.maximum = std::chrono::milliseconds{400}, .reduceWaitingPeriod = 100000};
