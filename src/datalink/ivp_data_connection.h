@@ -15,7 +15,7 @@ public:
 
     const std::shared_ptr<IVPConnection>& GetCall() const { return call_; }
 
-    /// Has the call, if there is one, do that.
+    /// Passes the volume on to the call, if there is one.
     virtual void SetVolumeForIncomingUser(Presence::ParticipantKey user, Presence::ConferenceKey conference,
                                           std::int16_t volume);
 
