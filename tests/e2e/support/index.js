@@ -1,0 +1,10 @@
+'use strict';
+
+module.exports = {
+  ...require('../../../standin/signals'),
+  ...require('../../../standin/wait'),
+  ...require('./cleanup'),
+  ...require('./engine'),
+  ...require('./node_process'),
+  ...require('./sound'),
+};
