@@ -26,6 +26,7 @@ struct FrameInfo {
     std::uint32_t header_length = 0;      ///< `kFullFrameHeaderSize` or `kMediaHeaderSize`.
     std::uint32_t media_read_offset = 0;  ///< Bytes of the payload that a reader has consumed.
     bool encrypted = false;               ///< The buffer holds the enciphered form.
+    bool deciphered = false;              ///< It arrived enciphered, and the buffer holds its plain form.
     ConnectionToken token = 0;            ///< The sender of a received frame.
 
     // Retransmission of an outgoing full frame.

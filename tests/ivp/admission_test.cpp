@@ -56,6 +56,14 @@ TEST_F(Admission, NeedsAKnownKeyAndLogsNone) {
     for (const char* secret : {kKey, kOtherKey, "ssssssss"}) EXPECT_FALSE(log.Contains(secret));
 }
 
+TEST_F(Admission, AClearNewCannotRideOnAFrameThatPassedTheKeyCheck) {
+    // Without any key, one random frame in 65536 passes as this one does.
+    peer.Send(node.Port(), Enciphered(Frame(FrameKind{0x1234}, 0)));
+    EXPECT_TRUE(Exchange(New(kOtherKey)).empty());
+    EXPECT_EQ(node.newest, nullptr);
+    EXPECT_EQ(node.CallCount(), 0U);
+}
+
 TEST_F(Admission, AKeyThatComesLaterLetsTheParkedFramesIn) {
     const std::pair<ByteVector, std::string> cases[] = {{New(kOtherKey), kOtherKey},
                                                         {Enciphered(New(kOtherKey), kOtherKey), kOtherKey},

@@ -21,6 +21,7 @@ FramePtr NewFormOf(const ivp_frame_& frame, bool encrypted) {
     auto other = new_ivp_frame();
     static_cast<FrameInfo&>(*other) = frame;
     other->encrypted = encrypted;
+    other->deciphered = !encrypted;
     return other;
 }
 

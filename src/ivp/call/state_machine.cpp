@@ -130,6 +130,8 @@ bool ivp_processor_process_new_cmd(ivp_processor_& call, const ivp_frame_& frame
 
 void HandleNew(ivp_processor_& call, const ivp_frame_& frame) {
     if (call.state != CallState::IDLE) return;
+    // The key check has only 16 bits, so a random frame may have admitted the call. The NEW must show the key itself.
+    if (call.encrypted && !frame.deciphered) return;
     call.state = CallState::SETTING_UP;
     if (!ivp_processor_process_new_cmd(call, frame)) call.state = CallState::IDLE;
 }
