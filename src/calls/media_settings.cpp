@@ -5,7 +5,7 @@
 namespace {
 
 /// Offered in call set-up, though the codec table has no row for it.
-constexpr std::uint16_t kCodecFamilyMuLaw = 0x04;
+constexpr std::uint16_t kCodecFamilyWithoutCodec = 0x04;
 constexpr std::int64_t kG722FrameMs = 5;
 constexpr std::int64_t kSpeexFrameMs = 20;
 constexpr std::int64_t kOpusSamplesPerMs = 48;
@@ -16,7 +16,7 @@ std::optional<std::chrono::milliseconds> PacketDuration(std::uint16_t codecFamil
                                                         std::uint16_t frameTime, IVPConnectionType type) {
     const std::chrono::milliseconds oneMsEach{framesPerPacket};
     switch (codecFamily) {
-        case kCodecFamilyMuLaw:
+        case kCodecFamilyWithoutCodec:
         case kCodecFamilyPcm:
         case kCodecFamilyWavPack:
             return oneMsEach;

@@ -77,6 +77,15 @@ TEST_F(MixerTest, TheSeventhTalkerGetsInOnlyByBeingLouderOrMoreImportant) {
     EXPECT_EQ(Step({}), 0) << "those left out have kept time";
 }
 
+TEST_F(MixerTest, AMutedTalkerTakesNobodysPlace) {
+    auto talkers = SevenTalkers();
+    talkers[0].energy = 9000;
+    SetVolume(1, 1, 0);
+    EXPECT_EQ(Step(talkers), 90 * 0b1111110);
+    SetVolume(1, 1, 10000);
+    EXPECT_EQ(Step({}), 0) << "what was said meanwhile is not played late";
+}
+
 TEST_F(MixerTest, DuckingDependsOnThePriorityGapAndOutlastsItsCause) {
     for (const auto& [priority, ducked] : std::map<int, int>{{-4, 10000}, {1, 3333}, {2, 1000}, {3, 100}, {9, 100}}) {
         SetVolume(2, 1, 10000, priority);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 
 #include "media/recovery/recovery_processor.h"
@@ -99,6 +100,21 @@ TEST(Recovery, EveryIsolatedLossIsRebuiltAcrossSequenceWraps) {
         EXPECT_EQ(delivered.size(), 600U);
         EXPECT_TRUE(std::ranges::is_sorted(delivered));
         EXPECT_EQ(ivpmedia_rcvr_retrieve_stats(*processor, false).packetsRecovered, 600 - arrivals.size());
+    }
+}
+
+TEST(Recovery, PicksUpAgainAfterAnOutageThatTheSequenceCannotSpan) {
+    const auto stream = Stream(1, 320);
+    for (const int lost : {100, 128, 200, 243, 250, 255}) {
+        std::vector<int> before(20);
+        std::vector<int> after(20);
+        std::iota(before.begin(), before.end(), 0);
+        std::iota(after.begin(), after.end(), 20 + lost);
+        const auto processor = ivpmedia_rcvr_recovery_processor_create(12);
+        Deliver(*processor, stream, before);
+        auto delivered = Deliver(*processor, stream, after);
+        std::ranges::sort(delivered);
+        EXPECT_TRUE(std::ranges::includes(delivered, after)) << lost << " lost";
     }
 }
 

@@ -88,7 +88,12 @@ int Mixer::Mix(std::span<const ap_track_> tracks, UserVolumeTable& volumes, std:
         if (track.user) AddToConferenceLevels(*track.user, level);
         if (level < 0) continue;
 
-        const int priority = track.Volume().priority;
+        const auto [volume, priority] = track.Volume();
+        if (volume == 0) {
+            // However loud a muted user talks, the slots are for those who are heard.
+            ivpmedia_jitter_bf_skip_next_block(*track.jitterBuffer);
+            continue;
+        }
         if (priority > topPriority_) {
             topPriority_ = priority;
             holdCounter_ = kHoldMixes;

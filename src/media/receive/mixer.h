@@ -6,8 +6,8 @@
 #include "media/receive/track.h"
 #include "media/receive/user_volumes.h"
 
-/// Mixes the six most important tracks that have something to play, and ducks those of a lower priority than the
-/// highest. Also keeps the conferences' audio levels.
+/// Mixes the six most important tracks that have something to play and are not muted, and ducks those of a lower
+/// priority than the highest. Also keeps the conferences' audio levels.
 ///
 /// One thread at a time, while the tracks and volumes cannot change. It does not allocate.
 class Mixer {

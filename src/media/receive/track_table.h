@@ -14,7 +14,7 @@
 /// The tracks of one call, and the volumes at which they play.
 ///
 /// `Deliver` belongs to the receiving thread and the three reads to the playback thread; the rest may come from any.
-/// Playback waits only for the exclusive lock, so nothing is logged, built or destroyed under that.
+/// Playback waits only for the exclusive lock, so under that nothing is logged, and no track built or destroyed.
 class TrackTable {
 public:
     static constexpr std::size_t kMaxTracks = 80;

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/bytes.h"
+
 namespace {
 
 using Slot = RecoveryProcessor::Slot;
 
 constexpr unsigned kMinWindowSize = 3;
 constexpr std::size_t kMinOperandSize = 2;
+/// So many frames in a row from before the window mean that the window is wrong, not the frames.
+constexpr int kTooLateRunLimit = 3;
 
 int WindowSize(const RecoveryProcessor& processor) {
     return static_cast<int>(processor.window.size());
@@ -42,6 +46,28 @@ void Store(RecoveryProcessor& processor, int age, FramePtr frame) {
 /// The age of the frame with this sequence; negative when it is newer than the newest.
 int ivpmedia_rcvr_get_relative_packet_position(const RecoveryProcessor& processor, std::uint8_t sequence) {
     return processor.started ? static_cast<std::int8_t>(processor.newestSequence - sequence) : 0;
+}
+
+/// A media section begins with the sender's frame counter, which has 16 bits to the sequence's 8.
+std::uint16_t FrameCounterOf(const RedundantFrame& frame) {
+    return ByteReader{frame.media}.U16Be();
+}
+
+/// Whether the window no longer stands where the sender does. After an outage of half the sequence's range, a few
+/// seconds, new frames look too late or like duplicates, and would be dropped until the sequence has come round.
+bool HasLostItsPlace(RecoveryProcessor& processor, const RedundantFrame& arrived) {
+    const int age = ivpmedia_rcvr_get_relative_packet_position(processor, arrived.sequence);
+    if (age >= WindowSize(processor)) return ++processor.tooLateRun >= kTooLateRunLimit;
+    processor.tooLateRun = 0;
+    if (age < 0) return false;
+    const Slot& slot = SlotAt(processor, age);
+    return slot.frame && FrameCounterOf(slot.parsed) != FrameCounterOf(arrived);
+}
+
+void Restart(RecoveryProcessor& processor) {
+    for (auto& slot : processor.window) slot.frame.reset();
+    processor.started = false;
+    processor.tooLateRun = 0;
 }
 
 void Advance(RecoveryProcessor& processor, int steps) {
@@ -151,6 +177,7 @@ int ivpmedia_rcvr_process_new_packet(RecoveryProcessor& processor, FramePtr fram
     while (ivpmedia_rcvr_retrieve_next_packet(processor)) continue;
     const auto parsed = frame ? RedundantFrame::Parse(frame->Datagram()) : std::nullopt;
     if (!parsed) return -1;
+    if (HasLostItsPlace(processor, *parsed)) Restart(processor);
 
     auto& statistics = processor.statistics;
     int age = ivpmedia_rcvr_get_relative_packet_position(processor, parsed->sequence);

@@ -26,6 +26,7 @@ struct RecoveryProcessor {
     std::size_t newestIndex = 0;
     std::uint8_t newestSequence = 0;
     bool started = false;
+    int tooLateRun = 0;        ///< The latest frames in a row that were older than the window.
     int oldestAvailable = -1;  ///< No slot of a greater age holds an available frame.
     RecoveryStatistics statistics;
 };
@@ -34,10 +35,10 @@ struct RecoveryProcessor {
 std::unique_ptr<RecoveryProcessor> ivpmedia_rcvr_recovery_processor_create(unsigned windowSize);
 
 /// Returns 1 more than the number of frames rebuilt; 0 for a frame older than the window; -1 for a malformed one.
-/// Frames of the previous call that were not retrieved are dropped.
+/// Frames that were available and not retrieved are dropped. After a long outage the window starts afresh.
 int ivpmedia_rcvr_process_new_packet(RecoveryProcessor& processor, FramePtr frame);
 
-/// The next frame that the last call made available, oldest first; null when none is left. A duplicate is not.
+/// The next frame that the last packet made available, oldest first; null when none is left. A duplicate is not.
 FramePtr ivpmedia_rcvr_retrieve_next_packet(RecoveryProcessor& processor);
 
 RecoveryStatistics ivpmedia_rcvr_retrieve_stats(RecoveryProcessor& processor, bool reset);

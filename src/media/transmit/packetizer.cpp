@@ -1,22 +1,16 @@
 #include "media/transmit/packetizer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "foundation/log.h"
 #include "ivp/media_frame.h"
+#include "media/codecs/pcm_codec.h"
 
 namespace {
 
 /// The longest unit that every codec can code, at every rate.
 constexpr std::size_t kLongestUnitMs = 20;
-
-int CopyPcm(std::span<const std::int16_t> pcm, std::span<std::uint8_t> out) {
-    if (pcm.size_bytes() > out.size()) return kCodecRefused;
-    std::memcpy(out.data(), pcm.data(), pcm.size_bytes());
-    return static_cast<int>(pcm.size_bytes());
-}
 
 }  // namespace
 
@@ -33,19 +27,17 @@ std::unique_ptr<MediaPacketizer> MediaPacketizer::Create(const ap_path_& path) {
     std::unique_ptr<MediaPacketizer> packetizer{new MediaPacketizer{path}};
     if (!path.CreateResampler(MediaDirection::Outgoing, packetizer->resampler_)) return nullptr;
     if (packetizer->resampler_) packetizer->resampled_.resize(packetizer->AtExternalRate(packetizer->frameSamples_));
-    if (path.codec) {
-        packetizer->encoder_ = path.codec->enc_create(path.CodecConfig());
-        if (!packetizer->encoder_) {
-            FC_LOG(2, "Collections", "ap: FAILED to CREATE encoder, no audio will be sent");
-            return nullptr;
-        }
+    packetizer->encoder_ = path.codec ? path.codec->enc_create(path.CodecConfig()) : ivpcodecs_pcm_enc_create();
+    if (!packetizer->encoder_) {
+        FC_LOG(2, "Collections", "ap: FAILED to CREATE encoder, no audio will be sent");
+        return nullptr;
     }
     return packetizer;
 }
 
 bool MediaPacketizer::IsUsableUnit(std::size_t samples) const {
     return samples > 0 && frameSamples_ % samples == 0 && samples * externalRate_ % internalRate_ == 0 &&
-           (!encoder_ || encoder_->accepts(AtExternalRate(samples)));
+           encoder_->accepts(AtExternalRate(samples));
 }
 
 void MediaPacketizer::SetBlockSize(std::size_t blockSamples, int agreedFrameTime) {
@@ -104,8 +96,8 @@ bool MediaPacketizer::EncodeUnit(std::span<const std::int16_t> pcm, Output& outp
     if (!frame_) frame_ = new_ivp_frame();
     const std::size_t used = frame_->PayloadSize();
     const auto room = frame_->MediaSpace().subspan(used);
-    const int written = encoder_ ? encoder_->encode(pcm, room) : CopyPcm(pcm, room);
-    if (written >= 0 && encoder_ && output.SuppressUnit(*encoder_)) {
+    const int written = encoder_->encode(pcm, room);
+    if (written >= 0 && output.SuppressUnit(*encoder_)) {
         output.OnSkipped(unitSamples_);
         return true;
     }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint16_t kCallNumberMask = 0x7FFF;
 constexpr const char* kBlockwise = "ivpmedia_process_outgoing_audiodata_blockwise() ";
 
 }  // namespace
@@ -145,7 +144,7 @@ void TransmitPath::OnPayload(FramePtr frame) {
 
 void TransmitPath::Send(FramePtr frame, MediaHeader header) {
     skippedSamples_ = 0;
-    header.callNumber = transmission_.localCallNumber & kCallNumberMask;
+    header.callNumber = transmission_.localCallNumber;
     header.sequence = static_cast<std::uint8_t>(sequence_++);
     header.redundancyCount = 0;
     header.frameLength = frame->length;
