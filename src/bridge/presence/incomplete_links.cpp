@@ -1,5 +1,7 @@
 // The servers report links in any order relative to the items at their ends. Here the early ones wait.
 
+#include <algorithm>
+
 #include "bridge/presence/manager.h"
 #include "client/events/connection_bus_events.h"
 #include "foundation/log.h"
@@ -11,17 +13,6 @@ using Presence::ConferenceConfLinkKey;
 using Presence::ConferenceKey;
 using Presence::ParticipantConfLinkKey;
 using Presence::ParticipantKey;
-
-namespace {
-
-/// The entries of one participant in a map of participant links.
-template <class Waiting>
-auto EntriesOf(Waiting& waiting, ParticipantKey participant) {
-    return std::pair{waiting.lower_bound({participant, ConferenceKey{}}),
-                     waiting.upper_bound({participant, ConferenceKey{UINT32_MAX}})};
-}
-
-}  // namespace
 
 template <class Fill>
 bool Manager::QueueParticipantLink(const char* operation, int connectionId, const ParticipantConfLinkKey& key,
@@ -36,7 +27,6 @@ bool Manager::QueueParticipantLink(const char* operation, int connectionId, cons
     std::lock_guard lock{incompleteMutex_};
     auto& entry = incompletePartConfLinks_[key];
     entry.connectionId = connectionId;
-    entry.key = key;
     fill(entry);
     return true;
 }
@@ -81,8 +71,8 @@ bool Manager::UnlinkConferences(const ConferenceConfLinkKey& key) {
 bool Manager::DeleteIncompleteParticipantConfLink(ParticipantKey key) {
     {
         std::lock_guard lock{incompleteMutex_};
-        const auto [first, last] = EntriesOf(incompletePartConfLinks_, key);
-        incompletePartConfLinks_.erase(first, last);
+        for (const auto& entry : incompletePartConfLinks_.WithFirstEnd(key.id))
+            incompletePartConfLinks_.Erase(entry.key);
     }
     return Presence::Manager::DeleteIncompleteParticipantConfLink(key);
 }
@@ -122,48 +112,43 @@ bool Manager::HasBothEnds(const ConferenceConfLinkKey& key) const {
 
 void Manager::Withdraw(const ParticipantConfLinkKey& key) {
     std::lock_guard lock{incompleteMutex_};
-    incompletePartConfLinks_.erase(key);
+    incompletePartConfLinks_.Erase(key);
 }
 
 void Manager::Withdraw(const ConferenceConfLinkKey& key) {
     std::lock_guard lock{incompleteMutex_};
-    incompleteConfConfLinks_.erase(key);
+    incompleteConfConfLinks_.Erase(key);
+}
+
+template <class Select>
+auto Manager::ReadyAmong(Select select) const {
+    std::unique_lock lock{incompleteMutex_};
+    auto entries = select();
+    lock.unlock();
+    std::erase_if(entries, [this](const auto& entry) { return !HasBothEnds(entry.key); });
+    return entries;
 }
 
 void Manager::VerifyIncompleteParticipantConfLinks(ConferenceKey added) {
     FC_LOG(32, kLogModule, "VerifyIncompleteParticipantConfLinks() got new conference," << added);
-    std::vector<PartConfLinkPayload> ready;
-    {
-        std::lock_guard lock{incompleteMutex_};
-        for (const auto& [key, entry] : incompletePartConfLinks_) {
-            if (key.conference == added && HasBothEnds(key)) ready.push_back(entry);
-        }
-    }
-    Process(ready);
+    Process(ReadyAmong([&] { return incompletePartConfLinks_.WithSecondEnd(added.id); }));
 }
 
 void Manager::VerifyIncompleteParticipantConfLinks(ParticipantKey added) {
     FC_LOG(32, kLogModule, "VerifyIncompleteParticipantConfLinks() got new participant" << added);
-    std::vector<PartConfLinkPayload> ready;
-    {
-        std::lock_guard lock{incompleteMutex_};
-        for (auto [entry, last] = EntriesOf(incompletePartConfLinks_, added); entry != last; ++entry) {
-            if (HasBothEnds(entry->first)) ready.push_back(entry->second);
-        }
-    }
-    Process(ready);
+    Process(ReadyAmong([&] { return incompletePartConfLinks_.WithFirstEnd(added.id); }));
 }
 
 void Manager::VerifyIncompleteConferenceConfLinks(ConferenceKey added) {
     FC_LOG(32, kLogModule, "VerifyIncompleteConferenceConfLinks() got new conference," << added);
-    std::vector<ConfConfLinkPayload> ready;
-    {
-        std::lock_guard lock{incompleteMutex_};
-        for (const auto& [key, entry] : incompleteConfConfLinks_) {
-            if ((key.conference == added || key.program == added) && HasBothEnds(key)) ready.push_back(entry);
+    Process(ReadyAmong([&] {
+        auto entries = incompleteConfConfLinks_.WithFirstEnd(added.id);
+        for (const auto& entry : incompleteConfConfLinks_.WithSecondEnd(added.id)) {
+            if (entry.key.conference != added) entries.push_back(entry);
         }
-    }
-    Process(ready);
+        std::ranges::sort(entries, {}, &ConfConfLinkPayload::key);
+        return entries;
+    }));
 }
 
 void Manager::Process(const std::vector<PartConfLinkPayload>& ready) {

@@ -59,10 +59,10 @@ void PrintWaiting(std::ostream& out, const char* title, std::mutex& mutex, const
     }
 
     // The IVP thread must not wait for the stream.
-    const auto links = waiting;
+    const auto links = waiting.Keys();
     lock.unlock();
     out << "\n\n" << title << " (" << links.size() << "):";
-    for (const auto& link : links) out << "\n\t" << link.first.conference;
+    for (const auto& link : links) out << "\n\t" << link.conference;
 }
 
 }  // namespace
@@ -75,8 +75,8 @@ void Manager::ResetPresenceModel() {
     FC_LOG(8, kLogModule, "Manager::ResetPresenceModel() - reset the whole Presence model");
     {
         std::lock_guard lock{incompleteMutex_};
-        incompletePartConfLinks_.clear();
-        incompleteConfConfLinks_.clear();
+        incompletePartConfLinks_ = {};
+        incompleteConfConfLinks_ = {};
     }
     RemoveAllItems();
 }

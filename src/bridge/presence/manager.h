@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/presence/waiting_links.h"
 #include "client/events/bus_events.h"
 #include "foundation/singleton.h"
 #include "presence/manager/manager.h"
@@ -138,6 +139,10 @@ private:
     bool QueueParticipantLink(const char* operation, int connectionId, const Presence::ParticipantConfLinkKey& key,
                               Fill fill);
 
+    /// The entries that `select` copies from the waiting links, but for those that still lack an end.
+    template <class Select>
+    auto ReadyAmong(Select select) const;
+
     void Withdraw(const Presence::ParticipantConfLinkKey& key);
     void Withdraw(const Presence::ConferenceConfLinkKey& key);
 
@@ -153,10 +158,10 @@ private:
     /// Empty outside LoginParticipant. It carries the connection past the model, to the participant's constructor.
     std::map<Presence::ParticipantKey, std::shared_ptr<IvpDataConnection>> participantConnections_;
 
-    /// Guards the two maps. A collection may be read under it, but nothing is added to the model.
+    /// Guards the waiting links. No other lock is taken under it.
     mutable std::mutex incompleteMutex_;
-    std::map<Presence::ConferenceConfLinkKey, ConfConfLinkPayload> incompleteConfConfLinks_;
-    std::map<Presence::ParticipantConfLinkKey, PartConfLinkPayload> incompletePartConfLinks_;
+    WaitingLinks<ConfConfLinkPayload> incompleteConfConfLinks_;
+    WaitingLinks<PartConfLinkPayload> incompletePartConfLinks_;
 };
 
 }  // namespace IClient

@@ -8,7 +8,9 @@ namespace Presence {
 namespace {
 
 template <class Key>
-concept SingleKey = requires(Key key) { key.id; };
+concept SingleKey = requires(Key key) {
+    key.id;
+};
 
 bool ExtractLinkKey(const JSONSerialization& js, const JSONValue& object, std::uint32_t& first, std::uint32_t& second) {
     std::string text;

@@ -10,7 +10,8 @@ ConferenceConfLinkData::ConferenceConfLinkData(ConferenceConfLinkData& source, F
     delegate_ = &delegate;
 }
 
-ConferenceConfLinkData::ConferenceConfLinkData(const JSONValue& object, const JSONSerialization& js) : FcItemData(object, js) {
+ConferenceConfLinkData::ConferenceConfLinkData(const JSONValue& object, const JSONSerialization& js)
+    : FcItemData(object, js) {
     if (valid_) Deserialize(object, js);
 }
 

@@ -10,7 +10,8 @@ ParticipantConfLinkData::ParticipantConfLinkData(ParticipantConfLinkData& source
     delegate_ = &delegate;
 }
 
-ParticipantConfLinkData::ParticipantConfLinkData(const JSONValue& object, const JSONSerialization& js) : FcItemData(object, js) {
+ParticipantConfLinkData::ParticipantConfLinkData(const JSONValue& object, const JSONSerialization& js)
+    : FcItemData(object, js) {
     if (valid_) Deserialize(object, js);
 }
 

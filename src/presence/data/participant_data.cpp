@@ -5,8 +5,13 @@
 
 namespace Presence {
 
-ParticipantData::ParticipantData(std::string_view name, std::string_view displayName, IVPAddress address, clientstatus_t status, eVoxStatus_t vox)
-    : fields_{.name = std::string{name}, .displayName = std::string{displayName}, .address = address, .status = status, .signals = {.vox = vox}} {}
+ParticipantData::ParticipantData(std::string_view name, std::string_view displayName, IVPAddress address,
+                                 clientstatus_t status, eVoxStatus_t vox)
+    : fields_{.name = std::string{name},
+              .displayName = std::string{displayName},
+              .address = address,
+              .status = status,
+              .signals = {.vox = vox}} {}
 
 ParticipantData::ParticipantData(ParticipantData& source, FcItemDataChangeDelegate& delegate) {
     Merge(source);

@@ -43,7 +43,8 @@ std::vector<ParticipantKey> AddressListing::KeysAt(IVPAddress address) {
     auto& directory = TheDirectory();
     std::lock_guard lock{directory.mutex};
     std::vector<ParticipantKey> keys;
-    for (auto [entry, end] = directory.entries.equal_range(address); entry != end; ++entry) keys.push_back(entry->second);
+    for (auto [entry, end] = directory.entries.equal_range(address); entry != end; ++entry)
+        keys.push_back(entry->second);
     std::sort(keys.begin(), keys.end());
     return keys;
 }

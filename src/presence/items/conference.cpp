@@ -66,8 +66,10 @@ void Conference::RemoveConference(const std::shared_ptr<ConfConfLink>& link) {
 }
 
 bool Conference::TearDownRelationships(ItemOwner& manager) {
-    const bool programsUnlinked = conferenceLinks_.TearDown([&](const auto& link) { return manager.DeleteConfConfLink(link); });
-    const bool membersLeft = participantLinks_.TearDown([&](const auto& link) { return manager.DeleteParticipantConfLink(link); });
+    const bool programsUnlinked =
+        conferenceLinks_.TearDown([&](const auto& link) { return manager.DeleteConfConfLink(link); });
+    const bool membersLeft =
+        participantLinks_.TearDown([&](const auto& link) { return manager.DeleteParticipantConfLink(link); });
     OnTearDown();
     UpdateProgramAndIfbStatus();
     return programsUnlinked && membersLeft;
@@ -85,7 +87,9 @@ void Conference::UpdateProgramAndIfbStatus() {
 }
 
 bool Conference::IsProgramIFBEnable(const ConferenceKey& conference) const {
-    const auto dims = [&](const auto& link) { return link.GetKey().conference == conference && link.IsIFBDimLevelSet(); };
+    const auto dims = [&](const auto& link) {
+        return link.GetKey().conference == conference && link.IsIFBDimLevelSet();
+    };
     return conferenceLinks_.FindIf(dims) != nullptr;
 }
 

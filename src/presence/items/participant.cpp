@@ -29,7 +29,8 @@ Participant::~Participant() {
     }
 }
 
-std::shared_ptr<Participant> Participant::GetParticipant(const ItemCollection<Participant>& participants, IVPAddress address) {
+std::shared_ptr<Participant> Participant::GetParticipant(const ItemCollection<Participant>& participants,
+                                                         IVPAddress address) {
     for (const auto key : AddressListing::KeysAt(address)) {
         // The listed participant may have left the collection, and another have taken its key.
         auto participant = participants.LookupById(key);
@@ -39,8 +40,9 @@ std::shared_ptr<Participant> Participant::GetParticipant(const ItemCollection<Pa
 }
 
 std::string Participant::GetStatusString() const {
-    static constexpr std::array kTexts{"Unknown", "OffLine", "Initializing", "Connecting", "Online", "Invisible",
-        "Away", "BeRightBack", "Away", "NotAvailable", "DoNotDisturb", "OnAir"};
+    static constexpr std::array kTexts{"Unknown", "OffLine",      "Initializing", "Connecting",
+                                       "Online",  "Invisible",    "Away",         "BeRightBack",
+                                       "Away",    "NotAvailable", "DoNotDisturb", "OnAir"};
     const auto status = NumberOf(GetStatus());
     return status < kTexts.size() ? kTexts[status] : "Undefined";
 }
@@ -60,10 +62,13 @@ void Participant::SetDisplayName(std::string_view name) {
 }
 
 void Participant::SetIVPAddress(IVPAddress address) {
-    Write(&Data::GetIVPAddress, [this](Data& data, IVPAddress changed) {
-        data.SetIVPAddress(changed);
-        listing_.MoveTo(changed);
-    }, address);
+    Write(
+        &Data::GetIVPAddress,
+        [this](Data& data, IVPAddress changed) {
+            data.SetIVPAddress(changed);
+            listing_.MoveTo(changed);
+        },
+        address);
 }
 
 void Participant::SetStatus(clientstatus_t status) {
@@ -154,7 +159,8 @@ bool Participant::RemoveConference(const std::shared_ptr<ParticipantConfLink>& l
 
 bool Participant::TearDownRelationships(ItemOwner& manager) {
     SetTearingDown();
-    const bool allLeft = conferenceLinks_.TearDown([&](const auto& link) { return manager.DeleteParticipantConfLink(link); });
+    const bool allLeft =
+        conferenceLinks_.TearDown([&](const auto& link) { return manager.DeleteParticipantConfLink(link); });
     manager.DeleteIncompleteParticipantConfLink(GetKey());
     FC_LOG(8, kModule, "TearDownRelationships() " << (GetServer() ? "removing server pointer" : "NO server set"));
     LeaveServer();
@@ -169,7 +175,8 @@ bool Participant::HasExternalConferenceEvent(ParticipantConfLink::TConferenceEve
 }
 
 std::string ParticipantEventsStr(Participant::TParticipantEvents events) {
-    static constexpr std::array kPins{" 1-GPI:", " 2-GPI:", " 3-GPI:", " 4-GPI:", " 1-GPO:", " 2-GPO:", " 3-GPO:", " 4-GPO:"};
+    static constexpr std::array kPins{
+        " 1-GPI:", " 2-GPI:", " 3-GPI:", " 4-GPI:", " 1-GPO:", " 2-GPO:", " 3-GPO:", " 4-GPO:"};
     std::string text = "{";
     if (const auto vox = events & Participant::kVoxEvents) text += " V:" + std::to_string(vox);
     for (std::size_t pin = 0; pin < kPins.size(); ++pin) {

@@ -32,7 +32,8 @@ public:
     ~Participant() override;
 
     /// The participant with the lowest key among those at `address`; null when there is none.
-    static std::shared_ptr<Participant> GetParticipant(const ItemCollection<Participant>& participants, IVPAddress address);
+    static std::shared_ptr<Participant> GetParticipant(const ItemCollection<Participant>& participants,
+                                                       IVPAddress address);
 
     /// Follows from the name that the participant was created with.
     clienttype_t GetClientType() const { return clientType_; }

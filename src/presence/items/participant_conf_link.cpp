@@ -28,7 +28,9 @@ void ParticipantConfLink::TearDownRelationships() {
     const auto self = shared_from_this();
     const auto participant = GetParticipant();
     const auto conference = GetConference();
-    FC_LOG(16, kModule, "TearDownRelationships() confName=" << NameOfEnd(conference, "N/A") << " participant=" << NameOfEnd(participant, "N/A"));
+    FC_LOG(16, kModule,
+           "TearDownRelationships() confName=" << NameOfEnd(conference, "N/A")
+                                               << " participant=" << NameOfEnd(participant, "N/A"));
     if (participant) participant->RemoveConference(self);
     if (conference) conference->RemoveParticipant(self);
 }
@@ -118,7 +120,8 @@ std::ostream& operator<<(std::ostream& out, const ParticipantConfLink& link) {
     if (link.IsMuted()) out << " MUTE";
     if (link.IsCallSet()) out << " CALL";
     if (link.GetRMKToggleFlag()) out << " RMK";
-    if (const auto events = ConferenceEventsStr(link.GetConferenceEvents()); events != "{ }") out << " events=" << events;
+    if (const auto events = ConferenceEventsStr(link.GetConferenceEvents()); events != "{ }")
+        out << " events=" << events;
     return out << " ]";
 }
 

@@ -85,7 +85,8 @@ void Server::RemoveParticipant(const std::shared_ptr<Participant>& participant) 
 }
 
 std::shared_ptr<Participant> Server::GetMSParticipant() const {
-    return participants_.FindIf([](const auto& attached) { return attached.GetClientType() == clienttype_t::MasterStation; });
+    return participants_.FindIf(
+        [](const auto& attached) { return attached.GetClientType() == clienttype_t::MasterStation; });
 }
 
 bool Server::TearDownRelationships(ItemOwner& manager) {

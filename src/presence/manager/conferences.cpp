@@ -15,7 +15,8 @@ std::shared_ptr<Conference> Manager::AppendConference(ConferenceKey key, std::st
 
 std::shared_ptr<Conference> Manager::AddConference(ConferenceKey key, std::string_view name) {
     if (auto known = GetConference(key)) {
-        FC_LOG(16, kLogModule, "AddConference(): Conference('" << known->GetName() << "') already exists, returning pointer");
+        FC_LOG(16, kLogModule,
+               "AddConference(): Conference('" << known->GetName() << "') already exists, returning pointer");
         known->SetName(name);
         return known;
     }
@@ -78,8 +79,11 @@ std::shared_ptr<Conference> Manager::GetConference(ConferenceKey key) const {
     return Conferences().LookupById(key);
 }
 
-std::shared_ptr<Conference> Manager::GetConferenceByName(std::string_view name, ConferenceKey::ConferenceType type) const {
-    return Conferences().FindIf([&](const Conference& conference) { return conference.GetKey().IsOfType(type) && conference.GetName() == name; });
+std::shared_ptr<Conference> Manager::GetConferenceByName(std::string_view name,
+                                                         ConferenceKey::ConferenceType type) const {
+    return Conferences().FindIf([&](const Conference& conference) {
+        return conference.GetKey().IsOfType(type) && conference.GetName() == name;
+    });
 }
 
 }  // namespace Presence

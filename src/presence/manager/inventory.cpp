@@ -15,7 +15,8 @@ using ConferenceList = std::span<const std::shared_ptr<Conference>>;
 struct ConferencesAndPrograms {
     /// `all` is in key order, where the programs come last.
     explicit ConferencesAndPrograms(ConferenceList all) {
-        const auto firstProgram = std::ranges::find_if(all, [](const auto& item) { return item->GetKey().IsProgram(); });
+        const auto firstProgram =
+            std::ranges::find_if(all, [](const auto& item) { return item->GetKey().IsProgram(); });
         conferences = {all.begin(), firstProgram};
         programs = {firstProgram, all.end()};
     }

@@ -41,10 +41,12 @@ public:
     // Servers. An `ip` that is stored may be "address:port"; one that is looked up is an address.
 
     /// Registers the server if need be and marks it connected. Replaces a loopback `address` by the one it gets.
-    bool ServerOnline(std::string_view ip, IVPAddress& address, std::string_view version, std::string_view name, ServerKey key);
+    bool ServerOnline(std::string_view ip, IVPAddress& address, std::string_view version, std::string_view name,
+                      ServerKey key);
 
     /// A server that is known by `key` or by `ip` only takes the two addresses.
-    std::shared_ptr<Server> AddServer(ServerKey key, std::string_view name, std::string_view ip, IVPAddress address, std::string_view version);
+    std::shared_ptr<Server> AddServer(ServerKey key, std::string_view name, std::string_view ip, IVPAddress address,
+                                      std::string_view version);
 
     /// Each removes the server together with its participants.
     bool ServerOffline(std::string_view ip);
@@ -70,10 +72,12 @@ public:
     bool LoginParticipant(IVPAddress address, ParticipantKey key, std::string_view name, std::string_view displayName);
 
     /// The same, but without a registered server the participant is added as an orphan.
-    bool LoginParticipantWithServerBypass(IVPAddress address, ParticipantKey key, std::string_view name, std::string_view displayName);
+    bool LoginParticipantWithServerBypass(IVPAddress address, ParticipantKey key, std::string_view name,
+                                          std::string_view displayName);
 
     /// Creates the participant or resets its record. `server` may be null.
-    std::shared_ptr<Participant> AddParticipant(ParticipantKey key, std::string_view name, std::string_view displayName, IVPAddress address, const std::shared_ptr<Server>& server);
+    std::shared_ptr<Participant> AddParticipant(ParticipantKey key, std::string_view name, std::string_view displayName,
+                                                IVPAddress address, const std::shared_ptr<Server>& server);
 
     bool LogoutParticipant(ParticipantKey key) { return ModifyParticipantStatus(key, clientstatus_t::Offline); }
     bool DeleteParticipant(ParticipantKey key) override;
@@ -82,7 +86,8 @@ public:
     bool ModifyParticipantStatus(ParticipantKey key, clientstatus_t status);
     bool ModifyParticipantPotentiallyOffline(ParticipantKey key, bool offline);
     bool SetParticipantDisplayName(ParticipantKey key, std::string_view displayName);
-    bool SetParticipantEvents(ParticipantKey key, Participant::TParticipantEvents events, Participant::TParticipantEvents mask);
+    bool SetParticipantEvents(ParticipantKey key, Participant::TParticipantEvents events,
+                              Participant::TParticipantEvents mask);
     bool SetParticipantVox(ParticipantKey key, eVoxStatus_t vox);
     bool SetParticipantExternalConnectionStatus(ParticipantKey key, ExternalConnectionStatus status);
     bool SetParticipantRole(ParticipantKey key, Config::RoleKey role);
@@ -115,13 +120,16 @@ public:
     std::shared_ptr<ParticipantConfLink> JoinConference(const ParticipantConfLinkKey& key, confrequest_t request);
 
     /// The same, but an unknown end makes an incomplete link.
-    std::shared_ptr<ParticipantConfLink> JoinConferenceWithImcomplete(const ParticipantConfLinkKey& key, confrequest_t request);
+    std::shared_ptr<ParticipantConfLink> JoinConferenceWithImcomplete(const ParticipantConfLinkKey& key,
+                                                                      confrequest_t request);
 
     /// Deletes the link, and the conference if that leaves it deletable. True when no such link remains.
     virtual bool LeaveConference(const ParticipantConfLinkKey& key);
 
     /// A link that exists is returned with the status that it has.
-    std::shared_ptr<ParticipantConfLink> AddParticipantConfLink(confrequest_t status, const std::shared_ptr<Participant>& participant, const std::shared_ptr<Conference>& conference);
+    std::shared_ptr<ParticipantConfLink> AddParticipantConfLink(confrequest_t status,
+                                                                const std::shared_ptr<Participant>& participant,
+                                                                const std::shared_ptr<Conference>& conference);
     std::shared_ptr<ParticipantConfLink> GetParticipantConfLink(const ParticipantConfLinkKey& key) const;
     bool DeleteParticipantConfLink(const ParticipantConfLinkKey& key);
     bool DeleteParticipantConfLink(const std::shared_ptr<ParticipantConfLink>& link) override;
@@ -137,7 +145,9 @@ public:
 
     bool IncomingCallFromParticipant(const ParticipantConfLinkKey& key, bool call);
     bool IncomingRMKFromParticipant(const ParticipantConfLinkKey& key);
-    bool IncomingEventsFromParticipant(const ParticipantConfLinkKey& key, ParticipantConfLink::TConferenceEvents events, ParticipantConfLink::TConferenceEvents mask, ParticipantConfLink::TConferenceEvents* changed = nullptr);
+    bool IncomingEventsFromParticipant(const ParticipantConfLinkKey& key, ParticipantConfLink::TConferenceEvents events,
+                                       ParticipantConfLink::TConferenceEvents mask,
+                                       ParticipantConfLink::TConferenceEvents* changed = nullptr);
 
     // Programs in conferences.
 
@@ -167,9 +177,14 @@ protected:
     // Called, with no lock held, once the item is in its collection. The last three wire it to its relations.
     virtual void DidAddServer(const std::shared_ptr<Server>& /*server*/) {}
     virtual void DidAddConference(const std::shared_ptr<Conference>& /*conference*/) {}
-    virtual void DidAddParticipant(const std::shared_ptr<Server>& server, const std::shared_ptr<Participant>& participant);
-    virtual bool DidAddParticipantConfLink(const std::shared_ptr<ParticipantConfLink>& link, const std::shared_ptr<Participant>& participant, const std::shared_ptr<Conference>& conference);
-    virtual bool DidAddConfConfLink(const std::shared_ptr<ConfConfLink>& link, const std::shared_ptr<Conference>& conference, const std::shared_ptr<Conference>& program);
+    virtual void DidAddParticipant(const std::shared_ptr<Server>& server,
+                                   const std::shared_ptr<Participant>& participant);
+    virtual bool DidAddParticipantConfLink(const std::shared_ptr<ParticipantConfLink>& link,
+                                           const std::shared_ptr<Participant>& participant,
+                                           const std::shared_ptr<Conference>& conference);
+    virtual bool DidAddConfConfLink(const std::shared_ptr<ConfConfLink>& link,
+                                    const std::shared_ptr<Conference>& conference,
+                                    const std::shared_ptr<Conference>& program);
 
     /// Drops every item, with no hook of theirs, and leaves the collections open.
     void RemoveAllItems();
@@ -196,15 +211,18 @@ private:
         std::unique_ptr<ItemCollection<T>> standIn_;
     };
 
-    std::shared_ptr<ParticipantConfLink> ModifyConferenceImpl(const ParticipantConfLinkKey& key, confrequest_t request, bool incompleteAllowed);
-    std::shared_ptr<ConfConfLink> AddConfConfLinkImpl(const ConferenceConfLinkKey& key, int ifbDimLevel, bool incompleteAllowed);
+    std::shared_ptr<ParticipantConfLink> ModifyConferenceImpl(const ParticipantConfLinkKey& key, confrequest_t request,
+                                                              bool incompleteAllowed);
+    std::shared_ptr<ConfConfLink> AddConfConfLinkImpl(const ConferenceConfLinkKey& key, int ifbDimLevel,
+                                                      bool incompleteAllowed);
 
     /// Applies `set` to the participant, and logs that or its absence. `label` and `value` are for the log.
     template <class Value, class Setter>
     bool SetOnParticipant(const char* operation, ParticipantKey key, const char* label, const Value& value, Setter set);
 
     /// The participant's links to the conferences from `first` on.
-    std::vector<std::shared_ptr<ParticipantConfLink>> LinksOf(ParticipantKey participant, ConferenceKey first = {}) const;
+    std::vector<std::shared_ptr<ParticipantConfLink>> LinksOf(ParticipantKey participant,
+                                                              ConferenceKey first = {}) const;
 
     /// The links that a volume or mute command with this key acts on.
     std::vector<std::shared_ptr<ParticipantConfLink>> LinksAddressedBy(const ParticipantConfLinkKey& key) const;

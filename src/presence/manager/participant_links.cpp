@@ -8,7 +8,8 @@ namespace {
 
 using LinkPointer = std::shared_ptr<ParticipantConfLink>;
 
-LinkPointer StoreFreshRecord(ItemCollection<ParticipantConfLink>& links, const ParticipantConfLinkKey& key, confrequest_t status) {
+LinkPointer StoreFreshRecord(ItemCollection<ParticipantConfLink>& links, const ParticipantConfLinkKey& key,
+                             confrequest_t status) {
     ParticipantConfLinkData data{status, kNoIfbDimLevel, false, false};
     return links.AddOrUpdate(key, data);
 }
@@ -23,14 +24,16 @@ LinkPointer Manager::JoinConferenceWithImcomplete(const ParticipantConfLinkKey& 
     return ModifyConferenceImpl(key, request, true);
 }
 
-LinkPointer Manager::ModifyConferenceImpl(const ParticipantConfLinkKey& key, confrequest_t request, bool incompleteAllowed) {
+LinkPointer Manager::ModifyConferenceImpl(const ParticipantConfLinkKey& key, confrequest_t request,
+                                          bool incompleteAllowed) {
     if (request == confrequest_t::Leave) {
         const bool left = LeaveConference(key);
         FC_LOG(16, kLogModule, "LeaveConference... " << key << " result=" << left);
         return nullptr;
     }
     if (!IsJoinRequest(request)) {
-        FC_LOG(16, kLogModule, "ModifyConference() Failed to modify conference to unknown status(" << NumberOf(request) << ")");
+        FC_LOG(16, kLogModule,
+               "ModifyConference() Failed to modify conference to unknown status(" << NumberOf(request) << ")");
         return nullptr;
     }
 
@@ -38,13 +41,16 @@ LinkPointer Manager::ModifyConferenceImpl(const ParticipantConfLinkKey& key, con
     const auto participant = GetParticipant(key.participant);
     const auto conference = GetConference(key.conference);
     if (!participant || !conference) {
-        FC_LOG(4, kLogModule, "ModifyConferenceImpl(): Incomplete part Conf link(" << key << " ) pPart=" << participant << " pConf=" << conference);
+        FC_LOG(4, kLogModule,
+               "ModifyConferenceImpl(): Incomplete part Conf link(" << key << " ) pPart=" << participant
+                                                                    << " pConf=" << conference);
         return incompleteAllowed ? StoreFreshRecord(ParticipantConfLinks(), key, request) : nullptr;
     }
 
     auto link = AddParticipantConfLink(request, participant, conference);
     if (!link) {
-        FC_LOG(2, kLogModule, "Part-Conf link failed to be created between " << key.participant << " and " << key.conference);
+        FC_LOG(2, kLogModule,
+               "Part-Conf link failed to be created between " << key.participant << " and " << key.conference);
         return nullptr;
     }
     link->SetStatus(request, true);
@@ -63,7 +69,8 @@ bool Manager::LeaveConference(const ParticipantConfLinkKey& key) {
     return true;
 }
 
-LinkPointer Manager::AddParticipantConfLink(confrequest_t status, const std::shared_ptr<Participant>& participant, const std::shared_ptr<Conference>& conference) {
+LinkPointer Manager::AddParticipantConfLink(confrequest_t status, const std::shared_ptr<Participant>& participant,
+                                            const std::shared_ptr<Conference>& conference) {
     if (!participant || !conference) return nullptr;
     const ParticipantConfLinkKey key{participant->GetKey(), conference->GetKey()};
     if (auto known = GetParticipantConfLink(key)) {
@@ -73,7 +80,8 @@ LinkPointer Manager::AddParticipantConfLink(confrequest_t status, const std::sha
 
     auto link = StoreFreshRecord(ParticipantConfLinks(), key, status);
     if (!link) {
-        FC_LOG(16, kLogModule, "Manager::AddParticipantConfLink() Failed to instantiate a new ParticipantConfLink  object");
+        FC_LOG(16, kLogModule,
+               "Manager::AddParticipantConfLink() Failed to instantiate a new ParticipantConfLink  object");
         return nullptr;
     }
     FC_LOG(32, kLogModule, "AddParticipantConfLink() Participant-Conf link creation successful key=" << key);
@@ -82,13 +90,17 @@ LinkPointer Manager::AddParticipantConfLink(confrequest_t status, const std::sha
         return link;
     }
     if (!ParticipantConfLinks().Remove(link, false)) {
-        FC_LOG(2, kLogModule, "AddParticipantConfLink() Failed to remove IvpParticipantConfLink from collection after post-processing failure");
+        FC_LOG(2, kLogModule,
+               "AddParticipantConfLink() Failed to remove IvpParticipantConfLink from collection after post-processing "
+               "failure");
     }
     return nullptr;
 }
 
-bool Manager::DidAddParticipantConfLink(const LinkPointer& link, const std::shared_ptr<Participant>& participant, const std::shared_ptr<Conference>& conference) {
-    if (link->SetConference(conference) && link->SetParticipant(participant) && participant->AddConference(link) && conference->AddParticipant(link)) {
+bool Manager::DidAddParticipantConfLink(const LinkPointer& link, const std::shared_ptr<Participant>& participant,
+                                        const std::shared_ptr<Conference>& conference) {
+    if (link->SetConference(conference) && link->SetParticipant(participant) && participant->AddConference(link) &&
+        conference->AddParticipant(link)) {
         return true;
     }
     link->TearDownRelationships();
@@ -111,7 +123,8 @@ bool Manager::DeleteParticipantConfLink(const LinkPointer& link) {
     link->SetStatus(confrequest_t::Leave);
     link->TearDownRelationships();
     if (ParticipantConfLinks().Remove(link, false)) return true;
-    FC_LOG(2, kLogModule, "DeleteParticipantConfLink(): Failed to remove IvpParticipantConfLink from IVPParticipantConfLinks");
+    FC_LOG(2, kLogModule,
+           "DeleteParticipantConfLink(): Failed to remove IvpParticipantConfLink from IVPParticipantConfLinks");
     return false;
 }
 
@@ -131,12 +144,14 @@ void Manager::SetConferenceVolume(const ParticipantConfLinkKey& key, std::uint16
 }
 
 void Manager::MuteConference(const ParticipantConfLinkKey& key) {
-    FC_LOG(16, kLogModule, "Manager::MuteConference() - " << key << " (" << ParticipantConfLinks().sizeHint() << " part-conf links)");
+    FC_LOG(16, kLogModule,
+           "Manager::MuteConference() - " << key << " (" << ParticipantConfLinks().sizeHint() << " part-conf links)");
     for (const auto& link : LinksAddressedBy(key)) link->SetMuted(true);
 }
 
 void Manager::UnMuteConference(const ParticipantConfLinkKey& key) {
-    FC_LOG(16, kLogModule, "Manager::UnMuteConference() - " << key << " (" << ParticipantConfLinks().sizeHint() << " part-conf links)");
+    FC_LOG(16, kLogModule,
+           "Manager::UnMuteConference() - " << key << " (" << ParticipantConfLinks().sizeHint() << " part-conf links)");
     for (const auto& link : LinksAddressedBy(key)) link->SetMuted(false);
 }
 
@@ -148,7 +163,8 @@ bool Manager::IncomingCallFromParticipant(const ParticipantConfLinkKey& key, boo
     FC_LOG(32, kLogModule, "IncomingCallFromParticipant( from" << key << " c:" << call << " )");
     const auto link = GetParticipantConfLink(key);
     if (!link) {
-        FC_LOG(2, kLogModule, "IncomingCallFromParticipant() (" << key << ") is currently not registered with presence");
+        FC_LOG(2, kLogModule,
+               "IncomingCallFromParticipant() (" << key << ") is currently not registered with presence");
         return false;
     }
     link->SetCall(call);
@@ -166,11 +182,15 @@ bool Manager::IncomingRMKFromParticipant(const ParticipantConfLinkKey& key) {
     return true;
 }
 
-bool Manager::IncomingEventsFromParticipant(const ParticipantConfLinkKey& key, ParticipantConfLink::TConferenceEvents events, ParticipantConfLink::TConferenceEvents mask, ParticipantConfLink::TConferenceEvents* changed) {
+bool Manager::IncomingEventsFromParticipant(const ParticipantConfLinkKey& key,
+                                            ParticipantConfLink::TConferenceEvents events,
+                                            ParticipantConfLink::TConferenceEvents mask,
+                                            ParticipantConfLink::TConferenceEvents* changed) {
     FC_LOG(32, kLogModule, "IncomingEventFromParticipant( " << key << ", s:" << events << ' ' << mask << " )");
     const auto link = GetParticipantConfLink(key);
     if (!link) {
-        FC_LOG(16, kLogModule, "IncomingEventFromParticipant() link" << key << " is currently not registered with presence");
+        FC_LOG(16, kLogModule,
+               "IncomingEventFromParticipant() link" << key << " is currently not registered with presence");
         return false;
     }
     const auto flipped = link->SetConferenceEvents(events, mask);

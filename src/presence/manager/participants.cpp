@@ -25,14 +25,19 @@ bool HasMoved(const Participant& participant, const std::shared_ptr<Server>& ser
 
 }  // namespace
 
-bool Manager::LoginParticipant(IVPAddress address, ParticipantKey key, std::string_view name, std::string_view displayName) {
-    FC_LOG(8, kLogModule, "Manager::LoginParticipant() ivpAddress=" << address << " key=" << key << " participantname=" << name << " displayname=" << displayName);
+bool Manager::LoginParticipant(IVPAddress address, ParticipantKey key, std::string_view name,
+                               std::string_view displayName) {
+    FC_LOG(8, kLogModule,
+           "Manager::LoginParticipant() ivpAddress=" << address << " key=" << key << " participantname=" << name
+                                                     << " displayname=" << displayName);
     if (!key.IsValid()) {
         FC_LOG(2, kLogModule, "Manager::LoginParticipant() refusing login of participant with key " << key);
         return false;
     }
     if (const auto known = GetParticipant(address)) {
-        FC_LOG(32, kLogModule, "LoginParticipant(): participant already registered with presence (oldKey=" << known->GetKey() << " newKey=" << key << ")");
+        FC_LOG(32, kLogModule,
+               "LoginParticipant(): participant already registered with presence (oldKey=" << known->GetKey()
+                                                                                           << " newKey=" << key << ")");
         return true;
     }
 
@@ -51,17 +56,23 @@ bool Manager::LoginParticipant(IVPAddress address, ParticipantKey key, std::stri
     return true;
 }
 
-bool Manager::LoginParticipantWithServerBypass(IVPAddress address, ParticipantKey key, std::string_view name, std::string_view displayName) {
-    FC_LOG(8, kLogModule, "Manager::LoginParticipantWithServerBypass() ivpAddress=" << address << " key=" << key << " participantname=" << name << " displayname=" << displayName);
+bool Manager::LoginParticipantWithServerBypass(IVPAddress address, ParticipantKey key, std::string_view name,
+                                               std::string_view displayName) {
+    FC_LOG(8, kLogModule,
+           "Manager::LoginParticipantWithServerBypass() ivpAddress=" << address << " key=" << key << " participantname="
+                                                                     << name << " displayname=" << displayName);
     if (!key.IsValid()) return false;
     if (const auto known = GetParticipant(address)) {
-        FC_LOG(8, kLogModule, "LoginParticipantWithServerBypass(): participant already registered with presence (oldKey=" << known->GetKey() << " newKey=" << key << ")");
+        FC_LOG(8, kLogModule,
+               "LoginParticipantWithServerBypass(): participant already registered with presence (oldKey="
+                   << known->GetKey() << " newKey=" << key << ")");
         return true;
     }
 
     const auto router = address & IVPAddress::RouterMask;
     const auto server = GetServer(router);
-    if (!server) FC_LOG(8, kLogModule, "LoginParticipantWithServerBypass() Server did not yet register!!!, ivp=" << router);
+    if (!server)
+        FC_LOG(8, kLogModule, "LoginParticipantWithServerBypass() Server did not yet register!!!, ivp=" << router);
     const auto participant = AddParticipant(key, name, displayName, address, server);
     if (!participant) {
         FC_LOG(2, kLogModule, "LoginParticipantWithServerBypass() Failed to add as new participant" << key);
@@ -71,8 +82,12 @@ bool Manager::LoginParticipantWithServerBypass(IVPAddress address, ParticipantKe
     return true;
 }
 
-std::shared_ptr<Participant> Manager::AddParticipant(ParticipantKey key, std::string_view name, std::string_view displayName, IVPAddress address, const std::shared_ptr<Server>& server) {
-    FC_LOG(32, kLogModule, "AddParticipant() id=" << key << " name=" << name << " displayname=" << displayName << " participantIvp=" << address);
+std::shared_ptr<Participant> Manager::AddParticipant(ParticipantKey key, std::string_view name,
+                                                     std::string_view displayName, IVPAddress address,
+                                                     const std::shared_ptr<Server>& server) {
+    FC_LOG(32, kLogModule,
+           "AddParticipant() id=" << key << " name=" << name << " displayname=" << displayName
+                                  << " participantIvp=" << address);
     ParticipantData data{name, displayName, address, clientstatus_t::Online, eVoxStatus_t::Unknown};
     auto participant = Participants().AddOrUpdate(key, data);
     if (!participant) {
@@ -86,9 +101,12 @@ std::shared_ptr<Participant> Manager::AddParticipant(ParticipantKey key, std::st
     return participant;
 }
 
-void Manager::DidAddParticipant(const std::shared_ptr<Server>& server, const std::shared_ptr<Participant>& participant) {
+void Manager::DidAddParticipant(const std::shared_ptr<Server>& server,
+                                const std::shared_ptr<Participant>& participant) {
     if (!server) return;
-    FC_LOG(8, kLogModule, "Presence::Manager::DidAddParticipant() serverKey=" << server->GetKey() << " partKey=" << participant->GetKey());
+    FC_LOG(8, kLogModule,
+           "Presence::Manager::DidAddParticipant() serverKey=" << server->GetKey()
+                                                               << " partKey=" << participant->GetKey());
     if (!server->AddParticipant(participant)) FC_LOG(8, kLogModule, "Participant failed to be added to server !!!");
     if (!participant->SetServer(server)) FC_LOG(8, kLogModule, "Server failed to be added to participant !!!");
 }
@@ -123,7 +141,9 @@ bool Manager::ModifyParticipantPotentiallyOffline(ParticipantKey key, bool offli
 bool Manager::SetParticipantDisplayName(ParticipantKey key, std::string_view displayName) {
     const auto participant = GetParticipant(key);
     if (!participant) {
-        FC_LOG(16, kLogModule, "SetParticipantDisplayName() Participant is not registered with presence, id=" << key << "displayName=" << displayName);
+        FC_LOG(16, kLogModule,
+               "SetParticipantDisplayName() Participant is not registered with presence, id=" << key << "displayName="
+                                                                                              << displayName);
         return false;
     }
     participant->SetDisplayName(displayName);
@@ -132,7 +152,8 @@ bool Manager::SetParticipantDisplayName(ParticipantKey key, std::string_view dis
 }
 
 template <class Value, class Setter>
-bool Manager::SetOnParticipant(const char* operation, ParticipantKey key, const char* label, const Value& value, Setter set) {
+bool Manager::SetOnParticipant(const char* operation, ParticipantKey key, const char* label, const Value& value,
+                               Setter set) {
     const auto participant = GetParticipant(key);
     if (!participant) {
         FC_LOG(16, kLogModule, operation << "() Participant is not registered, id=" << key);
@@ -143,23 +164,28 @@ bool Manager::SetOnParticipant(const char* operation, ParticipantKey key, const 
     return true;
 }
 
-bool Manager::SetParticipantEvents(ParticipantKey key, Participant::TParticipantEvents events, Participant::TParticipantEvents mask) {
+bool Manager::SetParticipantEvents(ParticipantKey key, Participant::TParticipantEvents events,
+                                   Participant::TParticipantEvents mask) {
     FC_LOG(64, kLogModule, "SetParticipantEvents( " << key << ", " << events << " )");
-    return SetOnParticipant("SetParticipantEvents", key, "events", events, [&](Participant& participant) { participant.SetParticipantEvents(events, mask); });
+    return SetOnParticipant("SetParticipantEvents", key, "events", events,
+                            [&](Participant& participant) { participant.SetParticipantEvents(events, mask); });
 }
 
 bool Manager::SetParticipantVox(ParticipantKey key, eVoxStatus_t vox) {
     FC_LOG(64, kLogModule, "SetParticipantVox( " << key << ", " << NumberOf(vox) << " )");
-    return SetOnParticipant("SetParticipantVox", key, "vox", NumberOf(vox), [&](Participant& participant) { participant.SetVoxStatus(vox); });
+    return SetOnParticipant("SetParticipantVox", key, "vox", NumberOf(vox),
+                            [&](Participant& participant) { participant.SetVoxStatus(vox); });
 }
 
 bool Manager::SetParticipantExternalConnectionStatus(ParticipantKey key, ExternalConnectionStatus status) {
     FC_LOG(64, kLogModule, "SetParticipantExternalConnectionStatus( " << key << ", " << NumberOf(status) << " )");
-    return SetOnParticipant("SetParticipantExternalConnectionStatus", key, "status", NumberOf(status), [&](Participant& participant) { participant.SetExternalConnectionStatus(status); });
+    return SetOnParticipant("SetParticipantExternalConnectionStatus", key, "status", NumberOf(status),
+                            [&](Participant& participant) { participant.SetExternalConnectionStatus(status); });
 }
 
 bool Manager::SetParticipantRole(ParticipantKey key, Config::RoleKey role) {
-    return SetOnParticipant("SetParticipantRole", key, "role", role, [&](Participant& participant) { participant.SetRoleKey(role); });
+    return SetOnParticipant("SetParticipantRole", key, "role", role,
+                            [&](Participant& participant) { participant.SetRoleKey(role); });
 }
 
 std::shared_ptr<Participant> Manager::GetParticipant(ParticipantKey key) const {

@@ -7,11 +7,13 @@ std::shared_ptr<ConfConfLink> Manager::LinkConferences(const ConferenceConfLinkK
     return AddConfConfLinkImpl(key, ifbDimLevel, false);
 }
 
-std::shared_ptr<ConfConfLink> Manager::LinkConferencesWithIncomplete(const ConferenceConfLinkKey& key, int ifbDimLevel) {
+std::shared_ptr<ConfConfLink> Manager::LinkConferencesWithIncomplete(const ConferenceConfLinkKey& key,
+                                                                     int ifbDimLevel) {
     return AddConfConfLinkImpl(key, ifbDimLevel, true);
 }
 
-std::shared_ptr<ConfConfLink> Manager::AddConfConfLinkImpl(const ConferenceConfLinkKey& key, int ifbDimLevel, bool incompleteAllowed) {
+std::shared_ptr<ConfConfLink> Manager::AddConfConfLinkImpl(const ConferenceConfLinkKey& key, int ifbDimLevel,
+                                                           bool incompleteAllowed) {
     FC_LOG(32, kLogModule, "LinkConferences" << key << " ifb:" << ifbDimLevel);
     const auto conference = GetConference(key.conference);
     if (auto known = GetConfConfLink(key)) {
@@ -38,8 +40,11 @@ std::shared_ptr<ConfConfLink> Manager::AddConfConfLinkImpl(const ConferenceConfL
     return nullptr;
 }
 
-bool Manager::DidAddConfConfLink(const std::shared_ptr<ConfConfLink>& link, const std::shared_ptr<Conference>& conference, const std::shared_ptr<Conference>& program) {
-    if (link->SetConference(conference) && link->SetProgram(program) && conference->AddConference(link) && program->AddConference(link)) {
+bool Manager::DidAddConfConfLink(const std::shared_ptr<ConfConfLink>& link,
+                                 const std::shared_ptr<Conference>& conference,
+                                 const std::shared_ptr<Conference>& program) {
+    if (link->SetConference(conference) && link->SetProgram(program) && conference->AddConference(link) &&
+        program->AddConference(link)) {
         return true;
     }
     link->TearDownRelationships();

@@ -17,8 +17,11 @@ bool TakeOffline(Manager& manager, const Identity& server) {
 
 }  // namespace
 
-bool Manager::ServerOnline(std::string_view ip, IVPAddress& address, std::string_view version, std::string_view name, ServerKey key) {
-    FC_LOG(8, kLogModule, "ServerOnline( ip=" << ip << " ivp=" << address << " version=" << version << " name=" << name << " key=" << key << " )");
+bool Manager::ServerOnline(std::string_view ip, IVPAddress& address, std::string_view version, std::string_view name,
+                           ServerKey key) {
+    FC_LOG(8, kLogModule,
+           "ServerOnline( ip=" << ip << " ivp=" << address << " version=" << version << " name=" << name
+                               << " key=" << key << " )");
     auto server = ip.empty() ? nullptr : GetServerByIp(ip);
     if (server && server->GetIVPAddress() == address) {
         FC_LOG(8, kLogModule, "ServerOnline(): Already registered status:" << NumberOf(server->GetConnectionStatus()));
@@ -31,15 +34,20 @@ bool Manager::ServerOnline(std::string_view ip, IVPAddress& address, std::string
     return true;
 }
 
-std::shared_ptr<Server> Manager::AddServer(ServerKey key, std::string_view name, std::string_view ip, IVPAddress address, std::string_view version) {
-    FC_LOG(32, kLogModule, "AddServer( '" << key << "', '" << name << "', '" << ip << "', '" << address << "', '" << version << " )");
+std::shared_ptr<Server> Manager::AddServer(ServerKey key, std::string_view name, std::string_view ip,
+                                           IVPAddress address, std::string_view version) {
+    FC_LOG(32, kLogModule,
+           "AddServer( '" << key << "', '" << name << "', '" << ip << "', '" << address << "', '" << version << " )");
     std::shared_ptr<Server> server;
-    if (!ip.empty()) {
+    // The zero key goes on to the collection, which refuses it.
+    if (!ip.empty() && key.IsValid()) {
         server = GetServerFromId(key);
         if (!server) server = GetServerByIp(ip);
     }
     if (server) {
-        FC_LOG(8, kLogModule, "AddServer(): Server('" << key << "') already exists. Updating IVPAddress/IP to '" << address << '-' << ip << "'");
+        FC_LOG(8, kLogModule,
+               "AddServer(): Server('" << key << "') already exists. Updating IVPAddress/IP to '" << address << '-'
+                                       << ip << "'");
         const ServerEndpoint endpoint{ip};
         server->SetIVPAddress(address);
         server->SetUDPPort(endpoint.port);
@@ -50,7 +58,9 @@ std::shared_ptr<Server> Manager::AddServer(ServerKey key, std::string_view name,
     ServerData data{name, version, address, ip};
     server = Servers().AddOrUpdate(key, data);
     if (!server) {
-        FC_LOG(2, kLogModule, "AddServer(): Failed to instantiate new Server( " << key << ", '" << name << ", '" << ip << "', '" << address << "', '" << version << "' )");
+        FC_LOG(2, kLogModule,
+               "AddServer(): Failed to instantiate new Server( " << key << ", '" << name << ", '" << ip << "', '"
+                                                                 << address << "', '" << version << "' )");
         return nullptr;
     }
     DidAddServer(server);
