@@ -69,7 +69,8 @@ TEST(FramePool, TwoThreadsMayReleaseTheSameFramesAtOnce) {
 }
 
 TEST(FramePoolDeathTest, ReleasingAFreeFrameStopsTheProcess) {
-    auto* frame = new_ivp_frame().get();
+    auto* frame = new_ivp_frame().release();
+    destroy_ivp_frame(frame);
     EXPECT_DEATH(destroy_ivp_frame(frame), "holders != 0");
 }
 
@@ -128,8 +129,9 @@ TEST(Headers, MatchTheWire) {
 
 TEST(InformationElements, AreReadPastUnknownAndMisshapenOnes) {
     LogCapture log;
-    const auto frame = FullFrameBytes({}, "060161 0903000040 6301ff 2902803e 1d06a00014000100 360400012345 "
-                                          "06026263 3703640065 350400000102 2a020000");
+    const auto frame = FullFrameBytes({},
+                                      "060161 0903000040 6301ff 2902803e 1d06a00014000100 360400012345 "
+                                      "06026263 3703640065 350400000102 2a020000");
     ivp_ies_ ies;
     EXPECT_TRUE(ivp_parse_ies(ies, frame));
     EXPECT_EQ(ies.username, "bc");
@@ -219,7 +221,8 @@ TEST_F(Cipher, RefusesBadKeysAndSizes) {
     EXPECT_TRUE(Encrypt(ByteVector(5861), 4).empty());
     const auto wire = Encrypt(FullFrameBytes({}), 4);
     // The last is the lead block alone, which announces padding that is not there.
-    for (const std::size_t size : {0, 4, 19, 35, 20}) EXPECT_TRUE(Decrypt(ByteSpan{wire}.first(size), 4).empty()) << size;
+    for (const std::size_t size : {0, 4, 19, 35, 20})
+        EXPECT_TRUE(Decrypt(ByteSpan{wire}.first(size), 4).empty()) << size;
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ constexpr double kToneHertz = 500;
 struct Link {
     explicit Link(MediaRigSettings settings) : sender{WithJitter(settings)}, receiver{WithJitter(settings)} {
         sender.sink.forward = [this](FramePtr frame) {
-            if (lossPeriod == 0 || ++sent % lossPeriod != 0) ivpmedia_incoming_audio_frame(receiver.ap, std::move(frame));
+            if (lossPeriod == 0 || ++sent % lossPeriod != 0)
+                ivpmedia_incoming_audio_frame(receiver.ap, std::move(frame));
         };
     }
 
@@ -70,8 +71,8 @@ TEST(MediaPath, EveryCodecCarriesAToneWithoutAllocating) {
     const Pcm tone = DeviceTone(400ms, kToneHertz);
     ivp_frame_manager_create();
     for (const AudioCodec& codec : ivp_audiocodec_all_codecs()) {
-        for (const Shape& shape : {Shape{5ms, 20ms, false}, Shape{8ms, 40ms, false}, Shape{8ms, 20ms, true},
-                                   Shape{5ms, 40ms, true}}) {
+        for (const Shape& shape :
+             {Shape{5ms, 20ms, false}, Shape{8ms, 40ms, false}, Shape{8ms, 20ms, true}, Shape{5ms, 40ms, true}}) {
             SCOPED_TRACE(testing::Message() << "family " << codec.Family() << " at " << codec.Rate() << ", blocks of "
                                             << shape.block.count() << " in " << shape.frame.count());
             Link link{{.family = codec.Family(), .rate = codec.Rate(), .frameDuration = shape.frame, .p2p = shape.p2p}};
@@ -97,9 +98,10 @@ TEST(MediaPath, PcmIsBitExactFromTheFirstSampleToTheLastThroughLossesThatRedunda
     const Pcm tone = DeviceTone(800ms, 437);
     Pcm out(tone.size());
     link.Run(tone, out, 5ms);
-    for (int i = 0; i < 20; ++i, link.clock.Advance(5ms)) std::ranges::copy(link.receiver.Play(5ms), std::back_inserter(out));
+    for (int i = 0; i < 20; ++i, link.clock.Advance(5ms))
+        std::ranges::copy(link.receiver.Play(5ms), std::back_inserter(out));
 
-    EXPECT_FALSE(std::ranges::search(out, tone).empty());
+    EXPECT_NE(std::search(out.begin(), out.end(), tone.begin(), tone.end()), out.end());
     EXPECT_EQ(link.receiver.Statistics().packetsRecovered, 5U);
 }
 
