@@ -3,6 +3,8 @@
 #include "foundation/json/json.h"
 #include "model_fixture.h"
 #include "support/log_capture.h"
+#include "support/stepped_time.h"
+#include "support/wait.h"
 
 using namespace Presence;
 
@@ -210,6 +212,21 @@ TEST_F(Items, ACollectionKeepsStaticConferencesAndReportsItsChanges) {
     EXPECT_TRUE(Add(conferences, 3));
     Conferences::DeregisterDelegate(&listener);
     EXPECT_EQ(listener.changes, "fc:6 9000:6 9001:6 2:0 2:3 10:7 2:7 3:0 ");
+}
+
+TEST_F(Items, ADumpGivesUpOnAStuckCollection) {
+    struct Stuck : Conferences {
+        using Conferences::mapMutex_;
+    } conferences;
+    ManualClock clock;
+    std::unique_lock lock{conferences.mapMutex_};
+    auto dump = std::async(std::launch::async, [&] { return conferences.TrySnapshot(); });
+    EXPECT_TRUE(WaitUntil([&] {
+        clock.Advance(std::chrono::seconds{1});
+        return dump.wait_for(std::chrono::seconds{0}) == std::future_status::ready;
+    }));
+    lock.unlock();
+    EXPECT_FALSE(dump.get());
 }
 
 }  // namespace
