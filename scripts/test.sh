@@ -9,4 +9,5 @@ cd "$(dirname "$0")/.."
 for preset in "$@"; do
   scripts/build.sh "$preset"
   ctest --preset "$preset" --parallel "$(nproc)" --progress
+  NICLIENT_PRESET=$preset node --test --test-reporter=spec tests/e2e/*.test.js
 done

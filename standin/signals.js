@@ -4,11 +4,12 @@
 
 const { execFileSync } = require('node:child_process');
 
+/** The tools get no sanitizer that this process may have been given. */
+const run = (command, args, input) =>
+  execFileSync(command, args, { input, maxBuffer: Infinity, stdio: 'pipe', env: { ...process.env, LD_PRELOAD: '' } });
+
 /** Runs ffmpeg as a filter. `from` and `to` are its options for the input and for the output. */
-function ffmpeg(input, from, to) {
-  const args = ['-v', 'error', ...from, '-i', '-', ...to, '-'];
-  return execFileSync('ffmpeg', args, { input, maxBuffer: Infinity });
-}
+const ffmpeg = (input, from, to) => run('ffmpeg', ['-v', 'error', ...from, '-i', '-', ...to, '-'], input);
 
 const rawPcm = (rate) => ['-f', 's16le', '-ac', '1', '-ar', `${rate}`];
 
@@ -26,7 +27,7 @@ function beep(hertz, rate, { amplitude } = {}) {
 }
 
 function speech(text, rate) {
-  return ffmpeg(execFileSync('espeak-ng', ['--stdout', text]), ['-f', 'wav'], rawPcm(rate));
+  return ffmpeg(run('espeak-ng', ['--stdout', text]), ['-f', 'wav'], rawPcm(rate));
 }
 
 /**

@@ -29,8 +29,9 @@ class RkInterface extends IvpServer {
   /** By user. They outlast a restart. */
   #tokens = new Map();
 
-  constructor({ users, conferences, codec = G722, encrypted = true }) {
+  constructor({ users, conferences, codec = G722, encrypted = true, port = 0 }) {
     super({ matrix: false });
+    this.ivpPort = port;
     this.#users = new Map(Object.entries(users));
     this.#conferences = conferences;
     this.#codec = codec;

@@ -6,5 +6,6 @@ module.exports = {
   ...require('./cleanup'),
   ...require('./engine'),
   ...require('./node_process'),
+  ...require('./roads'),
   ...require('./sound'),
 };

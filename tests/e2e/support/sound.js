@@ -1,6 +1,6 @@
 'use strict';
 
-const { toneLevels } = require('../../../standin/signals');
+const { decodeG722, toneLevels } = require('../../../standin/signals');
 const { SoundServer } = require('../../../standin/sound_server');
 const { waitUntil } = require('../../../standin/wait');
 const { atEnd } = require('./cleanup');
@@ -33,4 +33,30 @@ function hearTone(sound, hertz, range) {
   return listenUntil(sound, `${hertz} Hz`, (pcm) => hasTone(pcm, hertz, SoundServer.RATE, range));
 }
 
-module.exports = { startSound, hasTone, listenUntil, hearTone };
+/** The sound that a stand-in's call receives while `during` runs; `during` is given the payloads so far. */
+async function receiveDuring(call, during) {
+  const payloads = [];
+  const keep = ({ payload }) => payloads.push(payload);
+  call.on('media', keep);
+  await during(payloads).finally(() => call.off('media', keep));
+  return Buffer.concat(payloads);
+}
+
+/** Waits until a stand-in's call receives `hertz`. `decode` makes PCM of the call's payloads. */
+function receiveTone(call, hertz, decode = decodeG722) {
+  const { packetMs, rate } = call.offer;
+  return receiveDuring(call, (payloads) =>
+    waitUntil(
+      `${hertz} Hz at the server`,
+      () => payloads.length * packetMs >= 500 && hasTone(decode(Buffer.concat(payloads.splice(0))), hertz, rate),
+    ),
+  );
+}
+
+/** Whether a stand-in's G.722 call receives `hertz` while the sound server plays for a second and a half. */
+async function leaksTone(sound, call, hertz) {
+  const g722 = await receiveDuring(call, () => listenUntil(sound, 'sound', (pcm) => pcm.length > 3 * SoundServer.RATE));
+  return g722.length > 0 && hasTone(decodeG722(g722), hertz, call.offer.rate, { least: 100 });
+}
+
+module.exports = { RATE: SoundServer.RATE, startSound, hasTone, listenUntil, hearTone, receiveTone, leaksTone };
