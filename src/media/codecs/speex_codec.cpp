@@ -72,15 +72,38 @@ private:
     std::array<std::int16_t, kMaxFrameSamples> frame_{};  ///< The library may overwrite its input.
 };
 
+/// Whether the bits begin with a frame whose layers, up to that of `modeId`, all name a coding that exists. The library
+/// reports any other on standard error, which would let a peer flood the host's output from an audio thread.
+bool BeginsWithFrame(SpeexBits bits, int modeId) {
+    constexpr int kNarrowbandCodingBits = 4;
+    constexpr int kHigherCodingBits = 3;
+    for (int layer = SPEEX_MODEID_NB; layer <= modeId; ++layer) {
+        // The first bit is set in the layers above the narrow band, which a frame may lack.
+        const bool higher = speex_bits_remaining(&bits) > 0 && speex_bits_peek(&bits) != 0;
+        if (higher != (layer != SPEEX_MODEID_NB)) return !higher;
+
+        SpeexBits header = bits;
+        speex_bits_advance(&header, 1);
+        // The query takes the coding, and leaves the size of its layer or -1.
+        int size = static_cast<int>(speex_bits_unpack_unsigned(&header, higher ? kHigherCodingBits : kNarrowbandCodingBits));
+        speex_mode_query(speex_lib_get_mode(layer), SPEEX_SUBMODE_BITS_PER_FRAME, &size);
+        if (size < 0) return false;
+        speex_bits_advance(&bits, size);
+    }
+    return true;
+}
+
 class SpeexDecoder final : public AudioDecoder {
 public:
-    SpeexDecoder(State state, std::size_t frameSamples) : state_{std::move(state)}, frameSamples_{frameSamples} {}
+    SpeexDecoder(State state, const Mode& mode)
+        : state_{std::move(state)}, modeId_{mode.id}, frameSamples_{mode.rate / kFramesPerSecond} {}
 
     DecodeResult decode(std::span<const std::uint8_t> payload, std::span<std::int16_t> out) override {
         if (frameSamples_ > out.size()) return {kCodecRefused};
         if (payload.empty()) return {kCodecFailed};
         const std::size_t size = std::min(payload.size(), kMaxFrameBytes);
         speex_bits_read_from(&bits_, reinterpret_cast<const char*>(payload.data()), static_cast<int>(size));
+        if (!BeginsWithFrame(bits_, modeId_)) return {kCodecFailed};
         if (speex_decode_int(state_.get(), &bits_, out.data()) < 0) return {kCodecFailed};
         const int unreadBits = speex_bits_remaining(&bits_);
         if (unreadBits < 0) return {kCodecFailed};  // The frame was cut short.
@@ -89,6 +112,7 @@ public:
 
 private:
     State state_;
+    int modeId_;
     std::size_t frameSamples_;
     BitBuffer bits_;
 };
@@ -106,7 +130,7 @@ std::unique_ptr<AudioDecoder> ivpcodecs_speex_dec_create(std::uint32_t rate) {
     const Mode* mode = FindMode(rate);
     if (!mode) return nullptr;
     State state{speex_decoder_init(speex_lib_get_mode(mode->id)), speex_decoder_destroy};
-    return state ? std::make_unique<SpeexDecoder>(std::move(state), rate / kFramesPerSecond) : nullptr;
+    return state ? std::make_unique<SpeexDecoder>(std::move(state), *mode) : nullptr;
 }
 
 int Speex_Bits_Per_Second(int quality, int rate) {

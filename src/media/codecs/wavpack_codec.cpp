@@ -10,6 +10,8 @@
 #include "media/codecs/wavpack_codec.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <optional>
 
@@ -36,8 +38,19 @@ struct Packet {
     std::span<const std::uint8_t> body;
 };
 
-std::nullopt_t Refuse(const char* reason) {
-    std::fputs(reason, stdout);
+/// What can go wrong with every packet, on an audio thread: a peer chooses its packets, and the size of ours.
+enum class Complaint { NoData, BadHeader, ShortBody, NoSamples, Unpacking, BlockTooLong, NoRoom, Packing, Encoding };
+
+/// Prints the first complaint of each kind in the life of the process, so that nobody can flood the host's output.
+[[gnu::format(printf, 2, 3)]] std::nullopt_t PrintOnce(Complaint complaint, const char* format, ...) {
+    static std::atomic<unsigned> printed{0};
+    const unsigned bit = 1U << static_cast<unsigned>(complaint);
+    if ((printed.fetch_or(bit, std::memory_order_relaxed) & bit) == 0) {
+        std::va_list values;
+        va_start(values, format);
+        std::vprintf(format, values);
+        va_end(values);
+    }
     return std::nullopt;
 }
 
@@ -49,20 +62,19 @@ std::optional<Packet> ParsePacket(std::span<const std::uint8_t> payload) {
     const bool reduced = in.U16Le() != 0;
     const std::size_t samples = in.U32Le();
     const std::uint32_t flags = in.U32Le();
-    if (!in.Ok()) return Refuse("(!!) check_header_of_packet() no (or not enough) data!");
+    if (!in.Ok()) return PrintOnce(Complaint::NoData, "(!!) check_header_of_packet() no (or not enough) data!");
     if (size % 2 != 0 || size < kSmallestSize || size >= kSizeLimit || samples >= kSampleLimit ||
         padding >= kAlignment) {
-        return Refuse("FAILED: bad header !!");
+        return PrintOnce(Complaint::BadHeader, "FAILED: bad header !!");
     }
 
     const std::size_t bodySize = size - kCountedBytes - padding;
     const std::size_t length = size + kUncountedBytes;
     if (length > payload.size() || (reduced && bodySize < samples)) {
-        std::printf("\n(!!) check_body_of_packet() FAILED: Current packet to small !! size=%zu expected=%zu\n",
+        return PrintOnce(Complaint::ShortBody, "\n(!!) check_body_of_packet() FAILED: Current packet to small !! size=%zu expected=%zu\n",
                     payload.size(), std::max(length, reduced ? kHeaderBytes + samples + padding : 0));
-        return std::nullopt;
     }
-    if (samples == 0) return Refuse("\nWavpackUnpackSamples() FAILED: no samples in packet !!");
+    if (samples == 0) return PrintOnce(Complaint::NoSamples, "\nWavpackUnpackSamples() FAILED: no samples in packet !!");
     return Packet{length, reduced, samples, flags, in.Bytes(bodySize)};
 }
 
@@ -81,12 +93,12 @@ public:
 
     int encode(std::span<const std::int16_t> pcm, std::span<std::uint8_t> out) override {
         if (pcm.size() > kWavPackMaxBlockSamples) {
-            std::printf("\nivpcodecs_wavpack_encode() nbr_src_samples=%zu too high\n", pcm.size());
+            PrintOnce(Complaint::BlockTooLong, "\nivpcodecs_wavpack_encode() nbr_src_samples=%zu too high\n", pcm.size());
             return kCodecRefused;
         }
         const int length = WavpackPackSamplesForStream(pcm, out);
         if (length >= 0) return length;
-        std::printf("\nivpcodecs_wavpack_encode() WavpackPackSamplesForStream returned encoded_length=%d\n", length);
+        PrintOnce(Complaint::Encoding, "\nivpcodecs_wavpack_encode() WavpackPackSamplesForStream returned encoded_length=%d\n", length);
         return kCodecFailed;
     }
 
@@ -98,12 +110,12 @@ private:
     int WavpackPackSamplesForStream(std::span<const std::int16_t> pcm, std::span<std::uint8_t> out) {
         constexpr int kPackingFailed = -10;
         if (out.size() < kWavPackMaxPacketBytes) {
-            std::fputs("\nWavpackPackSamplesForStream() output buffer size is too small!!", stdout);
+            PrintOnce(Complaint::NoRoom, "\nWavpackPackSamplesForStream() output buffer size is too small!!");
             return kCodecRefused;
         }
         const auto body = packer_->Pack(pcm);
         if (body.empty() || kHeaderBytes + body.size() > kWavPackMaxPacketBytes) {
-            std::fputs("\nwp-pack: ERROR: pack_block() failed", stdout);
+            PrintOnce(Complaint::Packing, "\nwp-pack: ERROR: pack_block() failed");
             return kPackingFailed;
         }
 
@@ -139,7 +151,7 @@ public:
             const auto bytes = packet->body.first(out.size());
             std::transform(bytes.begin(), bytes.end(), out.begin(), restore_signal_quantisation);
         } else if (!unpacker_.Unpack(packet->flags, packet->body, out)) {
-            std::fputs("\nWavpackUnpackSamples() unpack_init() returned FALSE ", stdout);
+            PrintOnce(Complaint::Unpacking, "\nWavpackUnpackSamples() unpack_init() returned FALSE ");
         }
         return {static_cast<int>(out.size()), packet->length};
     }
