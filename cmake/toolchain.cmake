@@ -23,6 +23,11 @@ if(NICLIENT_SANITIZE)
     add_compile_options(-fsanitize=${NICLIENT_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${NICLIENT_SANITIZE})
 endif()
+if(NICLIENT_SANITIZE MATCHES fuzzer)
+    # CI does not build this with clang, so a warning that only clang gives must not keep anybody from fuzzing.
+    list(REMOVE_ITEM NICLIENT_WARNINGS -Werror)
+    add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/sanitizer_ignorelist.txt)
+endif()
 
 find_program(CCACHE ccache)
 if(CCACHE)

@@ -16,7 +16,7 @@ struct ap_path_ : AudioPathConfig {
     std::uint32_t bytesPerMs = 0;       ///< Of PCM at the internal rate; never 0.
     std::size_t intPcmFrameSize = 0;    ///< Bytes in one frame duration of it; at least one sample.
     const AudioCodec* codec = nullptr;  ///< Null passes PCM through.
-    ivpcodecs_dsphelper_config_ dspHelper;
+    ivpcodecs_dsphelper_config_ dspHelper{};
 
     /// Nothing, with a log line, for settings that no audio can flow through. Some of them are a peer's word.
     static std::optional<ap_path_> Create(const AudioPathConfig& config, std::uint32_t divisor);

@@ -80,7 +80,8 @@ bool IClientIvpManager::MakeCall(const std::shared_ptr<IClientTask>& task) {
 }
 
 std::optional<sIVPConnectionParam> IClientIvpManager::MakeCallParameters(const ConnectionProfile& profile) const {
-    if (profile.connectionType < ConnectionType_Partyline || profile.connectionType > ConnectionType_IpInterfaceB) {
+    if (profile.connectionType < IClientCommandIF::ConnectionType_Partyline ||
+        profile.connectionType > IClientCommandIF::ConnectionType_IpInterfaceB) {
         BRIDGE_LOG(4, "IClientIvpManager::MakeCall() ILLEGAL connection type, type=" << profile.connectionType);
         return std::nullopt;
     }

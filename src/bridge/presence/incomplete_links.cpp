@@ -125,7 +125,7 @@ auto Manager::ReadyAmong(Select select) const {
     std::unique_lock lock{incompleteMutex_};
     auto entries = select();
     lock.unlock();
-    std::erase_if(entries, [this](const auto& entry) { return !HasBothEnds(entry.key); });
+    std::erase_if(entries, [this](const auto& entry) { return !this->HasBothEnds(entry.key); });
     return entries;
 }
 
