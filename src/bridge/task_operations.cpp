@@ -169,7 +169,10 @@ void IClientIvpManager::RunOtherCallAction(IClientTask& task) {
     BRIDGE_LOG(16, "RunOtherCallAction() taskID=" << task.GetTaskId());
     const auto token = task.GetDataConnectionToken();
     while (const auto action = task.DequeueOtherCallAction()) {
-        if (!SendSessionRequest(*dataEndpoint_, token, *action) && !SendPanelRequest(*dataEndpoint_, token, *action)) {
+        if (action->action == Task::SET_CONNECTION_CONFIG_KEY) {
+            if (const auto call = calls_->GetCall(task)) call->SetConfigKey(task.GetConnectionConfigKeyCopy());
+        } else if (!SendSessionRequest(*dataEndpoint_, token, *action) &&
+                   !SendPanelRequest(*dataEndpoint_, token, *action)) {
             BRIDGE_LOG(2, "RunOtherCallAction: Unrecognized Action");
         }
     }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "client/settings/media_options.h"
+#include "controller/connection_slot.h"
+#include "controller/keys/key_panel.h"
+
+class IClientCommandIF;
+
+/// Derives the calls' codec, packet and jitter settings from what the host has chosen, stores them, and has the calls
+/// placed again when they changed. One thread at a time.
+class MediaConfiguration {
+public:
+    /// The panel says which of the two connections are in use.
+    MediaConfiguration(IClientCommandIF& core, const KeyPanel& panel) : core_(core), panel_(panel) {}
+
+    /// A codec index outside 0..5 is refused by both. Rates are in Hz.
+    void setConfig(EConnectionType which, int codecIndex, int netSampleRate, int captureSampleRate,
+                   int playbackSampleRate, int networkQuality);
+    void setCodec(EConnectionType which, int codecIndex);
+    void setAudioRate(int captureRate, int playbackRate);
+    void applyConfig(bool reconnect);
+
+    int getAudioCaptureSamplingRate() const { return captureSampleRate_; }
+    int getAudioPlaybackSamplingRate() const { return playbackSampleRate_; }
+    /// The audio in one packet, in ms.
+    int getAudioSampleDuration(EConnectionType which) const { return sampleDuration_[which]; }
+
+    /// The codec that the stored index names.
+    static CodecType StoredCodec();
+
+private:
+    // Each stores its part, and returns whether that changed what a running call was set up with.
+    bool ApplyToMatrix();
+    bool ApplyToServer();
+    bool ApplyToDriver() const;
+
+    IClientCommandIF& core_;
+    const KeyPanel& panel_;
+    int captureSampleRate_ = 16000;
+    int playbackSampleRate_ = 16000;
+    PerConnection<int> networkSampleRate_{16000, 48000};
+    PerConnection<int> sampleDuration_{16, 20};
+};
