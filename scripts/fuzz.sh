@@ -18,8 +18,9 @@ export UBSAN_OPTIONS=print_stacktrace=1
 failed=()
 for target in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus/$target" build/fuzz/findings
-  build/fuzz/tests/fuzz/fuzzer "--$target" -max_total_time="$seconds" -max_len=8192 -timeout=25 -malloc_limit_mb=64 \
-    -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" "build/fuzz/corpus/$target" ||
+  build/fuzz/tests/fuzz/fuzzer "--$target" -max_total_time="$seconds" -max_len=8192 -len_control=10 \
+    -entropic=0 -timeout=25 -malloc_limit_mb=64 -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" \
+    "build/fuzz/corpus/$target" ||
     failed+=("$target")
 done
 

@@ -3,12 +3,14 @@
 
 #include <array>
 #include <deque>
+#include <set>
 
 #include "calls/support/loopback.h"
 #include "fuzz/harness/script.h"
 #include "fuzz/harness/target.h"
-#include "ivp/call/processor.h"
-#include "ivp/endpoint.h"
+#include "ivp/call/authentication.h"
+#include "ivp/call/routing.h"
+#include "ivp/frame_cipher.h"
 #include "ivp/frame_pool.h"
 #include "ivp/media_frame.h"
 #include "ivp/support/wire_peer.h"
@@ -38,8 +40,10 @@ enum class Action {
 /// How a datagram is sent. The high four bits are the sender's call number, less one.
 enum Sending : std::uint8_t { kEnciphered = 1, kFromStranger = 2, kToNoCall = 4, kSequenceAgain = 8 };
 
-/// Far more than a call's queues hold together. Only what is truly unbounded gets there within the budget.
-constexpr std::size_t kMaxHeldFrames = 2000;
+/// What waits to be read, sent, acknowledged or played. A flood within the budget is more than twice that.
+constexpr std::size_t kMaxFramesOfCall = 2 * kMaxQueuedFrames;
+/// Those queued and those parked.
+constexpr std::size_t kMaxFramesOfStranger = 2 * kMaxUnauthenticatedFrames;
 
 class Session {
 public:
@@ -141,6 +145,7 @@ private:
             const std::size_t clear = FullFrameHeader::Read(bytes) ? kFullFrameClearBytes : clearOfMedia;
             bytes = ByteSpan{buffer_}.first(cipher_->Encrypt(bytes, clear, buffer_));
         }
+        senders_.emplace(sending_ & kFromStranger, ByteReader{bytes}.U16Be());
         (sending_ & kFromStranger ? stranger_ : peer_).Send(manager_.GetListenPort(), bytes);
     }
 
@@ -197,7 +202,8 @@ private:
             if (header && header->kind != FrameKind::Ack && !header->retransmitted) heard_.push_front(*header);
         }
         const std::size_t calls = std::max<std::size_t>(manager_.GetNumberOfActiveConnections(), 1);
-        FC_CHECK(CountFrames().held <= calls * kMaxHeldFrames);
+        const std::size_t strangers = std::min(senders_.size(), kMaxProvisionalCalls);
+        FC_CHECK(CountFrames().held <= calls * kMaxFramesOfCall + strangers * kMaxFramesOfStranger);
     }
 
     const std::uint8_t scene_;
@@ -213,6 +219,7 @@ private:
     std::uint8_t sequence_ = 0;
     std::uint8_t sending_ = 0;
     ByteVector datagram_;
+    std::set<std::pair<int, std::uint16_t>> senders_;  ///< By socket and call number.
 
     Budget datagrams_{2400};
     Budget cycles_{400};
