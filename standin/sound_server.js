@@ -15,6 +15,10 @@ const RAW_STREAM = ['--raw', '--format=s16le', `--rate=${RATE}`, '--channels=1',
 const nullSink = (name) =>
   `module-null-sink sink_name=${name} sink_properties=device.description=${name} rate=${RATE} channels=1 norewinds=1`;
 
+/** No server, player or recorder outlives this process. */
+const running = new Set();
+process.on('exit', () => running.forEach((child) => child.kill('SIGKILL')));
+
 /**
  * A private PulseAudio server that needs no hardware. Its default devices are the loudspeaker "speaker" and the
  * microphone "mic". A process uses it when it has `env` in its environment. Sound is 16-bit mono at `RATE`.
@@ -91,13 +95,9 @@ class SoundServer {
 
   #spawn(command, args, stdio = 'ignore') {
     const child = spawn(command, args, { env: this.#childEnv, stdio });
-    const kill = () => child.kill('SIGKILL');
-    const forget = () => {
-      this.#children.delete(child);
-      process.off('exit', kill);
-    };
+    const forget = () => [this.#children, running].forEach((children) => children.delete(child));
     this.#children.add(child);
-    process.on('exit', kill);
+    running.add(child);
     return child.on('exit', forget).on('error', forget);
   }
 }
