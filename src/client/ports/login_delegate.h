@@ -32,7 +32,8 @@ public:
     /// Whether an earlier request is still waiting for its outcome. Called with the manager's lock held.
     virtual bool IsBusy() = 0;
 
-    /// Makes the request in progress return. Called with the manager's lock held, so it must not wait for that.
+    /// Asks the request in progress to return. Called with the manager's lock held, so it must not wait for that.
+    /// A delegate that waits on all the same must be ended by its owner before the manager stops.
     virtual void Abort() = 0;
 
     /// Blocks the log-on thread until there is an outcome or `timeout` has passed, and returns a LoginResultCode.
