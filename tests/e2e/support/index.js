@@ -8,4 +8,5 @@ module.exports = {
   ...require('./node_process'),
   ...require('./roads'),
   ...require('./sound'),
+  ...require('./usage'),
 };

@@ -62,6 +62,26 @@ async function logOn(engine, server, { network = LAN } = {}) {
   return server.clients.get(USER);
 }
 
+/**
+ * Both roads, for what must hold on either. `start(t, options)` resolves with a stand-in and a panel for it that has
+ * not logged on. While `talk(engine, 1)` holds, the stand-in sends the panel's sound back.
+ */
+const ROADS = [
+  {
+    name: 'matrix',
+    start: async (t, options) => ({ server: await startMatrix(t), engine: await startMatrixPanel(t, options) }),
+    talk: (engine, state) => engine.api.updateKey(Matrix.globalKey(1), 0, state),
+  },
+  {
+    name: 'RK interface',
+    async start(t, options) {
+      const server = await startRk(t);
+      return { server, engine: await startRkPanel(t, server, options) };
+    },
+    talk: (engine, state) => engine.api.updateKey(keyset(1), 1, state),
+  },
+];
+
 /** Collects the first argument of each event `name` of `emitter` from now on. */
 function collect(emitter, name) {
   const values = [];
@@ -78,6 +98,7 @@ module.exports = {
   ROLE,
   MATRIX_KEYS,
   CONFERENCES,
+  ROADS,
   keyset,
   startMatrix,
   startRk,
