@@ -20,11 +20,19 @@ assert.ok(rounds >= 1 && minutes > 0, 'usage: soak.js [--rounds N] [--minutes N]
 const CHECK_EVERY_MS = 5000;
 const ALLOWED_GROWTH = { threads: 0, descriptors: 0, residentKiB: 4096 };
 
-/** The tone comes back through the server. Its pitch changes each time, so that none left in a buffer can pass. */
-async function hearOwnVoice(sound, turn) {
-  const hertz = 500 + 100 * (turn % 5);
-  const fallSilent = sound.speak(beep(hertz, RATE));
-  await hearTone(sound, hertz).finally(fallSilent);
+/**
+ * Returns a function that speaks a tone, waits for it to come back through the server, and goes on speaking. The pitch
+ * changes with each call, so that nothing left in a buffer can pass.
+ */
+function voiceCheck(sound) {
+  let turn = 0;
+  let fallSilent;
+  return () => {
+    const hertz = 500 + 100 * (turn++ % 5);
+    fallSilent?.();
+    fallSilent = sound.speak(beep(hertz, RATE));
+    return hearTone(sound, hertz);
+  };
 }
 
 /** Compares the second tenth of the samples, when all has warmed up, with the last. */
@@ -48,12 +56,13 @@ describe('soak', { concurrency: true }, () => {
   for (const road of ROADS) {
     test(`${rounds} rounds of log-on, talk and log-off: ${road.name}`, async (t) => {
       const sound = await startSound(t);
+      const hearOwnVoice = voiceCheck(sound);
       const { engine, server } = await road.start(t, { sound, env: SMALL_HEAP });
       const samples = [];
       for (let round = 0; round < rounds; round++) {
         const { call } = await logOn(engine, server);
         await road.talk(engine, 1);
-        await hearOwnVoice(sound, round);
+        await hearOwnVoice();
         samples.push(usageOf(engine));
         await road.talk(engine, 0);
         await engine.api.logoff();
@@ -65,6 +74,7 @@ describe('soak', { concurrency: true }, () => {
 
     test(`a call of ${minutes} minutes: ${road.name}`, async (t) => {
       const sound = await startSound(t);
+      const hearOwnVoice = voiceCheck(sound);
       const { engine, server } = await road.start(t, { sound, env: SMALL_HEAP });
       const { call } = await logOn(engine, server);
       await road.talk(engine, 1);
@@ -76,7 +86,7 @@ describe('soak', { concurrency: true }, () => {
       for (const end = performance.now() + minutes * 60_000; performance.now() < end; await sleep(CHECK_EVERY_MS)) {
         assert.ok(!call.ended, 'the call ended');
         const began = performance.now();
-        await hearOwnVoice(sound, samples.length);
+        await hearOwnVoice();
         slowestMs = Math.max(slowestMs, Math.round(performance.now() - began));
         samples.push(usageOf(engine));
       }
