@@ -84,9 +84,9 @@ async function logOn({ server, port, user, password }) {
 
   niclient.getAudioDevices(); // The engine opens only devices that it has listed.
   niclient.setAppMode(MATRIX_MODE);
-  // Labels come only for the keys that the host has made. A key is a pair of buttons in one of four regions.
+  // Labels come only for the keys that the host has made. Each of four regions has a key at every fourth button.
   for (let region = 1; region <= 4; region++) {
-    for (let button = 0; button < 64; button += 2) niclient.createKey(0, (region << 16) + button);
+    for (let button = 0; button < 64; button += 4) niclient.createKey(0, (region << 16) + button);
   }
 
   console.log(`Logging on to ${server}:${port} as ${user}`);
@@ -130,10 +130,11 @@ async function main(args) {
   // The engine keeps its settings and its log in the working directory.
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'niclient-panel-'));
   process.chdir(folder);
+  fs.writeFileSync('iclient.ini', '[Settings]\ntraceLevel=1\n'); // Errors only: the log goes to the terminal too.
   try {
     await run(account);
   } catch (error) {
-    throw new Error(`${error.message}\nThe engine's log is in ${folder}`);
+    throw new Error(`${error.message}\nThe engine's settings and log are in ${folder}`);
   } finally {
     for (const step of undo.reverse()) await step();
   }

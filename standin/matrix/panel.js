@@ -9,8 +9,9 @@ const Indicator = { TALK: 0, OPTIONS: 2 };
 const OPENS_MICROPHONE = 0x20;
 const Voice = { LOOPBACK: 1, PROGRAMME: 2 };
 
-/** Each key of a panel is a pair of buttons; the first one talks. */
-const position = (index) => ({ region: REGION, key: 2 * index });
+/** Each key of a panel has four button numbers; the first one talks. */
+const BUTTONS = 4;
+const position = (index) => ({ region: REGION, key: BUTTONS * index });
 
 /**
  * The matrix's side of one panel's call. While a key is held its lamp is lit and the panel's microphone is open.
@@ -64,7 +65,7 @@ class Panel extends EventEmitter {
   }
 
   #onKey({ region, key, pressed }) {
-    const index = key / 2;
+    const index = key / BUTTONS;
     if (region === REGION && this.#keys[index]) {
       if (pressed) this.#held.add(index);
       else this.#held.delete(index);

@@ -8,7 +8,7 @@ const { NodeProcess, PASSWORD, ROOT, USER, collect, startMatrix, tempFolder } = 
 async function runExample(t, args = []) {
   const env = { NICLIENT_PASSWORD: PASSWORD, TMPDIR: tempFolder(t) };
   const example = new NodeProcess(t, [path.join(ROOT, 'examples/panel.js'), ...args], { env });
-  return { code: await example.exited(), output: example.stdout + example.stderr };
+  return { code: await example.exited(), output: example.stdout + example.complaints };
 }
 
 test('the example talks to its own matrix', async (t) => {

@@ -10,7 +10,7 @@ const [DIRECTOR, LOOPBACK] = [0, 1].map(Matrix.globalKey);
 
 test('a matrix panel logs on, shows its keys, presses one and logs off', async (t) => {
   const matrix = await startMatrix(t);
-  const engine = await startMatrixPanel(t);
+  const engine = await startMatrixPanel(t, { sound: await startSound(t) });
   await engine.api.setPanelInfo('4.5.6', '1.2.3', 'Desk');
   const panel = await logOn(engine, matrix);
 
@@ -31,8 +31,8 @@ test('a matrix panel logs on, shows its keys, presses one and logs off', async (
   await engine.api.updateKey(LOOPBACK, 1, 2);
   await engine.until('the press and the release', () => presses.length >= 2);
   assert.deepEqual(presses, [
-    { region: 1, key: 3, pressed: true },
-    { region: 1, key: 3, pressed: false },
+    { region: 1, key: 5, pressed: true },
+    { region: 1, key: 5, pressed: false },
   ]);
 
   // The hang-up goes out although `stop` follows at once.

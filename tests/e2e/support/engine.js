@@ -83,7 +83,7 @@ class Engine extends NodeProcess {
     const lastEvents = () => this.records.slice(-15).map(({ text }) => `\n  ${text}`);
     return waitUntil(
       () => `${what}; the last events:${lastEvents().join('')}`,
-      async () => (await probe()) || assert.ok(!this.ending, `Node ended before ${what}\n${this.stderr}`),
+      async () => (await probe()) || assert.ok(!this.ending, `Node ended before ${what}\n${this.complaints}`),
     );
   }
 
@@ -92,7 +92,7 @@ class Engine extends NodeProcess {
     await this.api.stop();
     if (this.#started) await this.until('the completion callback', () => this.completions.length > 0);
     this.child.send('leave');
-    assert.equal(await this.exited(), 0, this.stderr);
+    assert.equal(await this.exited(), 0, this.complaints);
   }
 
   async finish() {

@@ -80,14 +80,19 @@ class NodeProcess {
     return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
   }
 
+  /** Standard error without the lines of the engine's log. */
+  get complaints() {
+    return this.stderr.replace(/^\d{4}\/.* MODULE:.*\n/gm, '');
+  }
+
   /** Waits for the process to end by itself, and resolves with its exit code. */
   async exited() {
     await waitUntil(
-      () => `Node to exit\n${this.stderr}`,
+      () => `Node to exit\n${this.complaints}`,
       () => this.ending,
     );
-    assert.ok(!SANITIZER_REPORT.test(this.stderr), `A sanitizer reported:\n${this.stderr}`);
-    assert.ok(this.#killed || !this.ending.signal, `Node died of ${this.ending.signal}\n${this.stderr}`);
+    assert.ok(!SANITIZER_REPORT.test(this.stderr), `A sanitizer reported:\n${this.complaints}`);
+    assert.ok(this.#killed || !this.ending.signal, `Node died of ${this.ending.signal}\n${this.complaints}`);
     return this.ending.code;
   }
 
@@ -110,7 +115,7 @@ class NodeProcess {
 async function runScript(t, script, { argument, exitCode = 0, ...options } = {}) {
   const source = `(${script})(require(${JSON.stringify(ROOT)}), ${JSON.stringify(argument)})`;
   const node = new NodeProcess(t, ['-e', source], options);
-  assert.equal(await node.exited(), exitCode, `Node ended with ${node.ending.code}\n${node.stderr}`);
+  assert.equal(await node.exited(), exitCode, `Node ended with ${node.ending.code}\n${node.complaints}`);
   return node;
 }
 
