@@ -23,9 +23,6 @@ public:
     /// Decodes a message, which the caller frees with protobuf_c_message_free_unpacked(message, nullptr).
     /// Throws protobuf_decode_error.
     static ProtobufCMessage* unpack(const ProtobufCMessageDescriptor& descriptor, ByteSpan data);
-
-protected:
-    ByteVector buffer_;
 };
 
 /// Appends the encoding of `message` to `out` and returns its length.

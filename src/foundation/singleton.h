@@ -31,11 +31,18 @@ class Singleton : public SingletonImpl {
 public:
     /// The process-wide `T`, default-constructed on first use. Asking after its destruction is a programming error.
     static T* Instance() {
+        T* const service = InstanceUnlessDestroyed();
+        FC_CHECK(service && "!is_destructed");
+        return service;
+    }
+
+    /// As Instance(), but null once the exit sequence has reached it. Asking IsDestroyed() first is no substitute on
+    /// another thread than the one that exits.
+    static T* InstanceUnlessDestroyed() {
         if (T* existing = instance.load(std::memory_order_acquire)) return existing;
 
         const std::lock_guard lock{creation};
-        FC_CHECK(!is_destructed);
-        if (!instance) {
+        if (!instance && !is_destructed) {
             const std::shared_ptr<T> created{new T, &DestroyAtExit};
             RegisterSingleton(created, typeid(T).name());
             instance = created.get();

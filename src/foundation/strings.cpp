@@ -29,8 +29,9 @@ Number ParseNumber(Number (*parse)(const char*, char**, int), std::string_view t
 }
 
 void ReplaceInOnePass(std::string& text, std::string_view from, std::string_view to) {
-    for (auto at = text.find(from); at != kNone; at = text.find(from, at + to.size()))
+    for (auto at = text.find(from); at != kNone; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
+    }
 }
 
 /// Replaces the first occurrence until none is left. False when the text keeps growing.

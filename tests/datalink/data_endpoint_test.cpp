@@ -118,9 +118,9 @@ TEST(DataEndPoint, LetsARequestRemoveItsOwnConnection) {
 class IvpBinding : public testing::Test {
 protected:
     static void Bind(RecordingManager& manager, const std::unique_ptr<TextEndpoint>& endpoint) {
-        manager.onConnected = [&](const auto& call) { endpoint->OnEstablished(call); };
-        manager.onDisconnected = [&](const auto& call) {
-            if (endpoint) endpoint->OnReleased(call);
+        manager.onConnected = [&](const auto& ivpCall) { endpoint->OnEstablished(ivpCall); };
+        manager.onDisconnected = [&](const auto& ivpCall) {
+            if (endpoint) endpoint->OnReleased(ivpCall);
         };
     }
 

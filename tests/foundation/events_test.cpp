@@ -59,6 +59,7 @@ TEST_F(EventBus, HoldsItsNumbersOfEventsAndHandlesTheUrgentFirst) {
     bus->DispatchQueued(CLASS_IP);
 
     std::vector<int> expected;
+    expected.reserve(255 + 1023);
     for (int id = 0; id < 255; ++id) expected.push_back(-1 - id);
     for (int id = 0; id < 1023; ++id) expected.push_back(id);
     EXPECT_EQ(seen, expected);

@@ -103,6 +103,19 @@ TEST_F(Settings, SurviveAFailedWrite) {
     }
 }
 
+TEST_F(Settings, FlushRetriesAFailedWrite) {
+    FCConfig store{path, "Settings"};
+    const std::string value(200, 'x');
+    {
+        const FileSizeLimit full{100};
+        store.SetString("S", "long", value);
+        EXPECT_FALSE(store.Flush());
+        EXPECT_FALSE(store.Flush());
+    }
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(FileText(path), "[S]\nlong=" + value + "\n\n");
+}
+
 TEST_F(Settings, RefuseWhatWouldNotReadBack) {
     FCConfig store{path, "Settings"};
     LogCapture log{2};

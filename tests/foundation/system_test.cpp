@@ -65,9 +65,11 @@ TEST(Socket, TcpRoundTripTimeOutAndClose) {
     EXPECT_EQ(server.Recv(buffer, std::nullopt), 4);
     EXPECT_EQ(AsText(buffer), "ping");
 
-    // Destroying the thread asks it to stop; without that this would wait for ever.
-    std::jthread{
+    // Without the stop request this would wait for ever.
+    std::jthread reader{
         [&](const std::stop_token& stop) { EXPECT_EQ(server.Recv(buffer, std::nullopt, nullptr, nullptr, stop), -1); }};
+    reader.request_stop();
+    reader.join();
 
     EXPECT_TRUE(client.Close());
     EXPECT_FALSE(client.Close());

@@ -37,8 +37,9 @@ bool DroppedEvents::Report_nolock() {
     for (const auto& [eventClass, byKey] : counts_) {
         report << "\nDropping events " << ToString(eventClass) << ":  ";
         const char* separator = "";
-        for (const auto& [key, count] : byKey)
+        for (const auto& [key, count] : byKey) {
             report << std::exchange(separator, ", ") << "(" << key << ":" << count << ")";
+        }
     }
     FC_LOG(2, "eventStats", report.str());
     counts_.clear();

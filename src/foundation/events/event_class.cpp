@@ -149,8 +149,9 @@ void fcEventClass::Dispatch(const fcEvent& event) {
         FC_LOG(2, kModule, "Event " << key << ":" << name << " dropped, its handler failed");
     }
     const auto took = ElapsedSince(start);
-    if (took > 1s)
+    if (took > 1s) {
         FC_LOG(8, kModule, "Event " << key << ":" << name << " takes CPU in excess --> " << took.count() << " us");
+    }
 
     const std::lock_guard relock{mutex_};
     Record(statistics_.events[key].executing, took);

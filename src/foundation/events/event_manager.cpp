@@ -61,7 +61,7 @@ bool fcEventManager::DeregisterEvent(int id, eEventClass eventClass, Callback ca
 }
 
 void fcEventManager::Post(std::unique_ptr<const fcEvent> event, bool urgent) {
-    if (!IsDestroyed()) Instance()->Enqueue(std::move(event), urgent);
+    if (auto* bus = InstanceUnlessDestroyed()) bus->Enqueue(std::move(event), urgent);
 }
 
 void fcEventManager::Enqueue(std::unique_ptr<const fcEvent> event, bool urgent) {

@@ -93,8 +93,9 @@ int JSONGetInteger(const JSONValue& object, std::string_view name, bool* ok) {
 const JSONValue& JSONGetNode(const JSONValue& object, std::string_view name, rapidjson::Type type, bool* ok) {
     static const JSONValue emptyArray{rapidjson::kArrayType};
     static const JSONValue emptyObject{rapidjson::kObjectType};
-    if (const auto* value = Find(object, name, ok, [type](const JSONValue& v) { return v.GetType() == type; }))
+    if (const auto* value = Find(object, name, ok, [type](const JSONValue& v) { return v.GetType() == type; })) {
         return *value;
+    }
     return type == rapidjson::kArrayType ? emptyArray : emptyObject;
 }
 

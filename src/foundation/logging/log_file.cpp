@@ -20,8 +20,9 @@ void Gzip(std::string path) {
     std::string endOfOptions = "--";
     const std::array<char*, 5> arguments{program.data(), options.data(), endOfOptions.data(), path.data(), nullptr};
     pid_t child = 0;
-    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) == 0)
+    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) == 0) {
         waitpid(child, nullptr, 0);
+    }
 }
 
 }  // namespace
@@ -91,8 +92,9 @@ void FCThrowableLogger::MoveToNextLog_nolock() {
     if (fileCount_ == 1) std::remove(path_.c_str());
     if (fileCount_ > 1) {
         std::remove(storedFile(fileCount_ - 2).c_str());
-        for (int age = fileCount_ - 2; age > 0; --age)
+        for (int age = fileCount_ - 2; age > 0; --age) {
             std::rename(storedFile(age - 1).c_str(), storedFile(age).c_str());
+        }
         std::rename(path_.c_str(), oldFile(0).c_str());
         if (compressOld_) compression_ = std::jthread{Gzip, oldFile(0)};
     }

@@ -30,8 +30,8 @@ void OpenLogFile(FCThrowableLogger& file, const FCLoggerConfig& config) {
 
 void FCLogger_Log(const char* file, int line, unsigned level, const char* module, const std::ostringstream& text) {
     const std::shared_lock inUse{LoggerInUse()};
-    if (FCLogger::IsDestroyed()) return;
-    auto* logger = FCLogger::Instance();
+    auto* logger = FCLogger::InstanceUnlessDestroyed();
+    if (!logger) return;
 
     const auto message = std::string{"MODULE:"} + module + " " + text.str();
     if ((logger->GetLevel() & level) != 0) {
@@ -53,8 +53,9 @@ FCLoggerConfig FCLoggerConfig::FromConfig(FCConfig* store, const std::string& se
     FCLoggerConfig config;
     const auto levels = store ? store->GetTraceLevelText(section, defaultLevels) : defaultLevels;
     for (const auto& token : TokeniseStr(levels, FCConfig::TRACE_LEVEL_NEW_TOKEN)) {
-        if (const auto bit = AsUnsigned(token); !token.empty() && bit < 32)
+        if (const auto bit = AsUnsigned(token); !token.empty() && bit < 32) {
             config.SetLevel(static_cast<int>(bit), true);
+        }
     }
     config.fileName = store ? store->GetString(section, "filename", defaultFileName) : defaultFileName;
     config.fileSize =

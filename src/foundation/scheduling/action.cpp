@@ -30,7 +30,8 @@ FCAction::FCAction(std::string name, Priority priority, int order)
 bool FCAction::Register(bool enable) {
     // First, or this could undo what the action's own first run decides.
     if (enable) disabled = false;
-    return !FCScheduler::IsDestroyed() && FCScheduler::Instance()->RegisterAction(shared_from_this());
+    auto* scheduler = FCScheduler::InstanceUnlessDestroyed();
+    return scheduler && scheduler->RegisterAction(shared_from_this());
 }
 
 void FCAction::PrintOn(std::ostream& out) const {

@@ -11,7 +11,8 @@ using std::chrono::milliseconds;
 
 std::shared_ptr<FCTimerList> getGlobalTimerList() {
     // A timer made late in the exit gets a list that nobody serves.
-    return FCScheduler::IsDestroyed() ? std::make_shared<FCTimerList>() : FCScheduler::Instance()->Timers();
+    const auto* scheduler = FCScheduler::InstanceUnlessDestroyed();
+    return scheduler ? scheduler->Timers() : std::make_shared<FCTimerList>();
 }
 
 milliseconds FCTimerList::Process() {

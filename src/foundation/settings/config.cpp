@@ -79,7 +79,7 @@ void FCConfig::Shutdown() {
 }
 
 bool FCConfig::Flush() {
-    return path_.empty() || delegate_->WriteIfDirty();
+    return path_.empty() || delegate_->WriteIfUnsaved();
 }
 
 void FCConfig::ReadFromFile() {

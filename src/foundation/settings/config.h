@@ -72,7 +72,7 @@ public:
 
     /// Writes what is unsaved and ends the background writing. The store stays usable in memory.
     void Shutdown();
-    /// Writes what is unsaved now, on the calling thread. False when that fails.
+    /// Writes what is unsaved now, on the calling thread, even if an earlier try has failed. False when that fails.
     bool Flush();
 
     void ReadFromFile();

@@ -2,14 +2,14 @@
 
 #include "foundation/log.h"
 
-bool FCFileMgtThread::Delegate::WriteIfDirty() {
+bool FCFileMgtThread::Delegate::Write(bool retry) {
     const std::lock_guard lock{writing_};
     // Cleared first, so that a change made during the write is not forgotten.
-    if (!dirty.exchange(false)) return true;
+    if (!dirty.exchange(false) && !(retry && lastWriteFailed_)) return true;
     FC_LOG(8, "General", "FCFileMgtThread::Main() - this delegate is dirty, so its write function will be called !!!");
-    if (WriteToFile()) return true;
-    FC_LOG(2, "General", "Error on delegate->WriteToFile()");
-    return false;
+    lastWriteFailed_ = !WriteToFile();
+    if (lastWriteFailed_) FC_LOG(2, "General", "Error on delegate->WriteToFile()");
+    return !lastWriteFailed_;
 }
 
 FCFileMgtThread::FCFileMgtThread(std::chrono::milliseconds period)

@@ -19,13 +19,19 @@ public:
 
         /// Calls WriteToFile() if the data is dirty, after any write that is under way. A failed write is logged, and
         /// not retried before the next change.
-        bool WriteIfDirty();
+        bool WriteIfDirty() { return Write(false); }
+
+        /// The same, but it also retries a write that has failed. True when the file holds the data.
+        bool WriteIfUnsaved() { return Write(true); }
 
         /// Set by the data's owner after a change.
         std::atomic<bool> dirty{false};
 
     private:
+        bool Write(bool retry);
+
         std::mutex writing_;
+        bool lastWriteFailed_ = false;  ///< Guarded by writing_.
     };
 
     explicit FCFileMgtThread(std::chrono::milliseconds period);

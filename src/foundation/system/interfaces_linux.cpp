@@ -28,8 +28,9 @@ void ForEachAddress(int family, const std::function<void(std::string_view interf
 }
 
 std::string AddressText(const sockaddr* address) {
-    if (address->sa_family == AF_INET)
+    if (address->sa_family == AF_INET) {
         return Ipv4ToString(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
+    }
     std::array<char, INET6_ADDRSTRLEN> text{};
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text.data(), text.size());
     return text.data();
@@ -124,8 +125,9 @@ int FCSock::GetHwAddr(const std::string& interface, MacAddress_t* out) {
     out->fill(0);
     if (!Interface{interface}.IsOpen()) return -1;
     ForEachAddress(AF_PACKET, [&](std::string_view name, const sockaddr* address) {
-        if (name == interface)
+        if (name == interface) {
             std::memcpy(out->data(), reinterpret_cast<const sockaddr_ll*>(address)->sll_addr, out->size());
+        }
     });
     return 0;
 }

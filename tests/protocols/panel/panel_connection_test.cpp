@@ -219,10 +219,9 @@ TEST(PanelConnection, AnswersAPanelTypeRequest) {
     for (const auto& test : cases) {
         panel.panelType = test.type;
         panel.panelInformation = test.information;
-        const auto type = test.reply.substr(0, 4);
+        const auto information = kPort + "9e" + test.reply.substr(0, 4) + Zeros(7) + test.described + Zeros(6);
         EXPECT_EQ(panel.Receive(kPort + "80 0102 0304"),
-                  (Texts{"type?", kPort + "90" + test.reply, kPort + "9e" + type + Zeros(7) + test.described + Zeros(6),
-                         "configured"}));
+                  (Texts{"type?", kPort + "90" + test.reply, information, "configured"}));
     }
 }
 
