@@ -20,6 +20,8 @@ const PLAYED_ENERGY = 1000;
  */
 class Call extends EventEmitter {
   ended = false;
+  /** Whether it was the caller who ended it. */
+  hungUp = false;
 
   #transmit;
   #link = new HdlcLink((body) => this.#send(this.#newFrame(Kind.DATA, body)));
@@ -121,6 +123,7 @@ class Call extends EventEmitter {
         break;
       case Kind.HANGUP:
         this.#acknowledge(frame);
+        this.hungUp ||= !this.ended;
         this.#end(frames.parseElements(frame.body).get(Ie.CAUSE)?.toString() ?? '');
         break;
     }

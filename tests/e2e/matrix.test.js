@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { Matrix } = require('../../standin');
 const { MATRIX_KEYS, PASSWORD, RATE, USER, collect, logOn, startMatrix, startMatrixPanel } = require('./support');
-const { beep, encodeG722, hearTone, leaksTone, receiveTone, startSound } = require('./support');
+const { beep, encodeG722, hearTone, leaksTone, receiveTone, startSound, waitUntil } = require('./support');
 
 const [DIRECTOR, LOOPBACK] = [0, 1].map(Matrix.globalKey);
 
@@ -38,7 +38,7 @@ test('a matrix panel logs on, shows its keys, presses one and logs off', async (
   // The hang-up goes out although `stop` follows at once.
   await engine.api.logoff();
   await engine.stop();
-  await engine.until('the hang-up', () => panel.call.ended);
+  await waitUntil('the hang-up', () => panel.call.hungUp);
   assert.deepEqual(engine.completions, [[null, 'Completed']]);
 });
 

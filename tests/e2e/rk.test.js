@@ -38,13 +38,13 @@ test('an RK panel authenticates through its host, takes its role and logs off', 
   }
   await joined(engine, STAGE, Status.LISTEN);
   await joined(engine, LOOPBACK, Status.LISTEN);
-  assert.equal(session.roleId, ROLE);
+  await engine.until('the role at the server', () => session.roleId === ROLE);
   assert.equal(await engine.api.isKeyOnline(STAGE.key), true);
   assert.equal(await engine.api.isKeyOnline(TRUCKS.key), false);
 
   await engine.api.logoff();
+  await engine.until('the hang-up', () => session.call.hungUp);
   await engine.stop();
-  await engine.until('the hang-up', () => session.call.ended);
   assert.deepEqual(engine.completions, [[null, 'Completed']]);
 });
 
