@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "bridge/support/bridge_rig.h"
+#include "controller/city_hash.h"
+#include "controller/client_controller.h"
+#include "controller/controller_events.h"
+#include "messages/list_messages.h"
+#include "messages/value_messages.h"
+#include "support/hex.h"
+
+using namespace std::chrono_literals;
+using enum IClientCommandIF::ConnectionType;
+
+namespace {
+
+constexpr GlobalKey kChannel = 0x10000000;
+constexpr GlobalKey kButton = 0x10004;
+constexpr const char* kRole =
+    R"({"type":"RK-TVN","settings":{"keysets":[{"connections":[{"res":"connections/9"}],"priority":3,"keys":[]}]}})";
+
+struct Controller : testing::Test, BridgeRig {
+    Controller() {
+        client.registerCallBack([this](const IClientEvent& event) {
+            const auto* own = event.As<ICCtrlEvExternal>();
+            raised += (own ? "k" + std::to_string(own->subType) : std::to_string(static_cast<int>(event.type))) + " ";
+        });
+    }
+
+    void Ask(long type) { client.logon("127.0.0.1", server.calls.GetListenPort(), "ann", "secret", type); }
+
+    void LogOn(int mode, IClientCommandIF::ConnectionType type) {
+        const bool matrix = type == ConnectionType_Meridax;
+        server.calls.incomingType = matrix ? IVPConnectionType::Matrix : IVPConnectionType::Ivr;
+        client.setAppMode(mode);
+        client.ksCreateKey(0, matrix ? kButton : kChannel);
+        client.ksCreateKey(0, kChannel + 1);
+        client.setRole(7, kRole, true);
+        client.setConfig(matrix ? EConnectionType::Matrix : EConnectionType::Server, 2, 16000, 48000, 48000, 0);
+        Ask(type);
+        client.RunActions();
+        id = matrix ? core.GetConnectionID("ann", {})
+                    : core.GetConnectionID("client_ivr.tvn.ann",
+                                           Presence::ParticipantKey{static_cast<std::uint32_t>(CityHash64("ann"))});
+        ASSERT_TRUE(StepUntil([this] { return server.IsLinked(); }));
+        matrix ? Matrix("80") : Authenticate();
+        raised.clear();
+    }
+
+    void Matrix(const std::string& portMessage) {
+        server.SendBytes(FromHex("00000001 0000" + portMessage));
+        Settle();
+    }
+
+    void JoinTheStage() {
+        server.Send(CVsMsgConferenceList{CVsConferenceItem{.id = Presence::ConferenceKey{9}, .name = "Stage"}});
+        server.Send(CVsMsg2x8{CVsMessage::CMD_UPDATE_CONF_STATUS_OK, 9, 1});
+        Settle();
+    }
+
+    std::string raised;
+    IClientController client{core, nullptr};
+};
+
+TEST_F(Controller, TheModeDecidesWhichLogOnsAreTakenAndWhichConnectionTheyUse) {
+    const std::tuple<int, long, int, int> rows[] = {{0, 4, 0, -1}, {0, 3, -1, -1}, {1, 4, -1, -1}, {1, 1, -1, -1},
+                                                    {2, 6, -1, 0}, {4, 1, -1, 0},  {4, 4, 0, -1}};
+    for (const auto& [mode, type, matrix, other] : rows) {
+        client.logoff(false);
+        client.setAppMode(mode);
+        Ask(type);
+        client.RunActions();
+        EXPECT_EQ(client.getConnectionStatus(EConnectionType::Matrix), matrix) << mode << " " << type;
+        EXPECT_EQ(client.getConnectionStatus(EConnectionType::Server), other) << mode << " " << type;
+    }
+
+    // Beside a matrix connection the mixed mode takes no more.
+    Ask(3);
+    client.RunActions();
+    EXPECT_EQ(client.getConnectionStatus(EConnectionType::Server), -1);
+}
+
+TEST_F(Controller, ALogOffDiscardsQueuedLogOnsAndNoEventFollowsIt) {
+    LogOn(0, ConnectionType_Meridax);
+    EXPECT_EQ(client.getConnectionStatus(EConnectionType::Matrix), 1);
+    Ask(4);
+    client.logoff(false);
+    client.RunActions();
+    Settle();
+    EXPECT_EQ(client.getConnectionStatus(EConnectionType::Matrix), -1);
+    EXPECT_EQ(server.calls.GetNumberOfActiveConnections(), 0U);
+    EXPECT_EQ(raised, "");
+}
+
+TEST_F(Controller, AMatrixTalkKeyOpensTheGateUntilTheMatrixDecidesOrTwoSecondsPass) {
+    LogOn(0, ConnectionType_Meridax);
+    Matrix("87 04 00 0f 00 01 00");
+    Matrix("87 04 00 0f 02 01 20");
+    const std::pair<const char*, bool> answers[] = {
+        {nullptr, true}, {"87 1c ff 00 00 00 00", true}, {"87 1c ff 00 00 00 cc", false}};
+    for (const auto& [answer, mutedInTheEnd] : answers) {
+        EXPECT_TRUE(client.isOutgoingAudioMuted());
+        client.updateKey(kButton, 0, 1);
+        time.RunFor(1500ms);
+        EXPECT_FALSE(client.isOutgoingAudioMuted());
+        if (answer) Matrix(answer);
+        time.RunFor(600ms);
+        EXPECT_EQ(client.isOutgoingAudioMuted(), mutedInTheEnd) << (answer ? answer : "no answer");
+    }
+}
+
+TEST_F(Controller, OnlyLabelsOfCreatedKeysReachTheHostAndTheLastOneMakesThePanelReady) {
+    LogOn(0, ConnectionType_Meridax);
+    for (const char* key : {"01 04 00", "01 08 00", "01 04 01", "01 00 0a"})
+        Matrix(std::string{"a9"} + key + "00 0000 00 01 0041");
+    EXPECT_EQ(raised, "16 k1 ");
+    EXPECT_EQ(client.ksGetLabel(kButton + 1), U"A");
+
+    // This mode has no reply key.
+    client.updateKey(kReplyKey, 1, 1);
+    EXPECT_TRUE(client.isOutgoingAudioMuted());
+    EXPECT_EQ(client.ksGetIntercomState(kReplyKey, 0), 0);
+}
+
+TEST_F(Controller, ConferencesReachTheKeysetsOfTheRoleAndTheLastTalkKeyClosesTheGate) {
+    LogOn(1, ConnectionType_IpInterface);
+    JoinTheStage();
+    EXPECT_EQ(raised, "k3 5 k1 k4 k4 9 ");
+    EXPECT_EQ(client.ksGetLabel(kChannel), U"Stage");
+    EXPECT_TRUE(client.ksIsKeyOnline(kChannel) && !client.ksIsKeyOnline(kChannel + 1));
+    EXPECT_EQ(manager.GetCallList().GetCall(*manager.GetCallList().GetTaskById(id))->GetConfigKey(),
+              "127.0.0.1.role.7");
+
+    const std::tuple<GlobalKey, int, bool> presses[] = {
+        {kChannel, 1, false}, {kChannel + 1, 1, false}, {kChannel, 0, false}, {kChannel + 1, 0, true}};
+    for (const auto& [key, state, muted] : presses) {
+        client.updateKey(key, EKeyIndicator_Talk, state);
+        EXPECT_EQ(client.isOutgoingAudioMuted(), muted);
+    }
+}
+
+TEST_F(Controller, VolumesAreScaledClampedAndStoredUnderAKeyThatTheStoreTakes) {
+    LogOn(1, ConnectionType_IpInterface);
+    JoinTheStage();
+    client.setRole(7, kRole, false);
+    client.setUserName("a=b\nc d");
+    JoinTheStage();
+
+    const Presence::ParticipantConfLinkKey link{manager.GetCallList().GetTaskById(id)->GetKey(),
+                                                Presence::ConferenceKey{9}};
+    for (const auto& [volume, sent] : {std::pair{300, 600}, {40000, 65535}, {-5, 0}}) {
+        client.ksSetCurrentVolume(kChannel, volume);
+        Settle();
+        EXPECT_EQ(model->GetParticipantConfLink(link)->GetVolume(), sent);
+        EXPECT_EQ(store->GetInteger("Connection", "127.0.0.1.client_ivr.tvn.a%3Db%0Ac d.conf.9.volume", 0), volume);
+    }
+}
+
+TEST_F(Controller, TheModeTheCodecAndTheNetworkGiveThePacketAndJitterSettings) {
+    struct Row {
+        int mode, codec, network;
+        std::array<int, 4> packetMinMaxBlock;
+    };
+    const Row rows[] = {
+        {2, 5, 2, {20, 40, 500, 5}}, {2, 2, 7, {20, 40, 500, 5}}, {1, 4, 4, {16, 100, 800, 8}},
+        {0, 2, 2, {48, 80, 600, 8}}, {0, 2, 0, {16, 32, 160, 8}}, {0, 6, 2, {16, 32, 160, 8}},
+    };
+    for (const auto& row : rows) {
+        const auto which = row.mode == 0 ? EConnectionType::Matrix : EConnectionType::Server;
+        client.setAppMode(row.mode);
+        client.setConfig(which, row.codec, 16000, 48000, 48000, row.network);
+        EXPECT_EQ(
+            (std::array{client.getAudioSampleDuration(which), static_cast<int>(config->GetMinimumJitter()),
+                        static_cast<int>(config->GetMaximumJitterBuffer()), config->GetAudioDriverCaptureBufferSize()}),
+            row.packetMinMaxBlock)
+            << &row - rows;
+    }
+
+    client.setAppMode(4);
+    config->SetCodecIndex(23);
+    client.setAudioRate(48000, 48000);
+    EXPECT_EQ(config->GetCodecType(), CodecType::Speex);
+    EXPECT_EQ(config->GetMeridaxConfig().GetCodecFrameSize(), 40);
+}
+
+TEST_F(Controller, KeysRolesAndEventsMayComeFromThreeThreadsUntilItStops) {
+    LogOn(1, ConnectionType_IpInterface);
+    const auto repeat = [](std::function<void()> work) {
+        return std::jthread{[work = std::move(work)](const std::stop_token& stop) {
+            for (; !stop.stop_requested(); std::this_thread::sleep_for(100us)) work();
+        }};
+    };
+    const auto host = repeat([this] {
+        for (const int state : {1, 0}) client.updateKey(kReplyKey, EKeyIndicator_Talk, state);
+        client.setRole(7, kRole, false);
+    });
+    const auto runner = repeat([this] { client.RunActions(); });
+    for (int round = 0; round < 20; ++round) {
+        client.OnEvent(ICConfSignalEvent{id, 9, {ConferenceSignal::Call, true}});
+        JoinTheStage();
+    }
+
+    client.stop();
+    EXPECT_FALSE(client.ksCreateKey(0, kChannel + 2));
+    EXPECT_EQ(client.getConnectionStatus(EConnectionType::Server), -1);
+}
+
+}  // namespace
