@@ -182,6 +182,20 @@ TEST_F(Admission, ABurstOfMediaIsSpreadOutAndLosesItsOldest) {
     EXPECT_EQ(log.Count("Rx Audio overflow"), 1);
 }
 
+TEST_F(Admission, StraysCannotKeepACallsMediaWaiting) {
+    Establish();
+    WirePeer flooder;
+    ByteVector media(kMediaHeaderSize);
+    ByteWriter{media}.U16Be(kPeerCall);
+    for (int i = 0; i < 20; ++i) {
+        flooder.Send(node.Port(), FromHex("01"));
+        flooder.Send(node.Port(), media);
+    }
+    peer.Send(node.Port(), media);
+    time.Step();
+    EXPECT_EQ(node.payloads, 1);
+}
+
 TEST_F(Admission, AFloodOfStraysIsBoundedAndCallsStillConnect) {
     std::mt19937 random{1};
     WirePeer flooder;

@@ -26,14 +26,15 @@ void QueueMedia(ivp_rx& receiver, FramePtr frame) {
     }
 }
 
-/// False when the reading should end for this run.
+/// False when there is nothing more to read.
 bool ReadDatagram(ivp_rx& receiver) {
     auto frame = new_ivp_frame();
     PeerAddress source;
     const auto size = receiver.socket.Receive(frame->data, source);
+    if (size < 0) return false;
     if (size < kShortestDatagram) {
-        if (size >= 0) FC_LOG(2, kModule, "ivp_receiver_read_socket() - received less than 4 bytes, nBytes=" << size);
-        return false;
+        FC_LOG(2, kModule, "ivp_receiver_read_socket() - received less than 4 bytes, nBytes=" << size);
+        return true;
     }
     frame->datagram_length = static_cast<std::uint32_t>(size);
     ivp_receiver_handle_datagram(receiver, std::move(frame), source);
@@ -75,7 +76,8 @@ void ivp_receiver_handle_datagram(ivp_rx& receiver, FramePtr frame, const PeerAd
     frame->token = source.TokenFor(callNumber);
     if (full) {
         ivp_processor_process_protocolframe(receiver.endpoint, std::move(frame), source);
-    } else {
+    } else if (receiver.endpoint.calls.find_ivp_processor_from_token(frame->token)) {
+        // Strays stay out of the queue, where they would push a call's own frames out.
         QueueMedia(receiver, std::move(frame));
     }
 }
