@@ -57,6 +57,6 @@ void FCFileMgtThread::Main() {
         const auto delegates = delegates_;
         lock.unlock();
 
-        for (auto* delegate : delegates) delegate->WriteIfDirty();
+        for (auto* delegate : delegates) lastRound ? delegate->WriteIfUnsaved() : delegate->WriteIfDirty();
     }
 }

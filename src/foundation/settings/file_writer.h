@@ -18,7 +18,7 @@ public:
         virtual bool WriteToFile() = 0;
 
         /// Calls WriteToFile() if the data is dirty, after any write that is under way. A failed write is logged, and
-        /// not retried before the next change.
+        /// not retried before the next change or the writer's end.
         bool WriteIfDirty() { return Write(false); }
 
         /// The same, but it also retries a write that has failed. True when the file holds the data.
