@@ -23,7 +23,6 @@ class Call extends EventEmitter {
   /** Whether it was the caller who ended it. */
   hungUp = false;
 
-  #transmit;
   #link = new HdlcLink((body) => this.#send(this.#newFrame(Kind.DATA, body)));
   #unacknowledged = new Set();
   #players = new Set();
@@ -36,11 +35,13 @@ class Call extends EventEmitter {
   #iseq = 1;
   #mediaSequence = 0;
 
-  /** `request` is the caller's NEW and `offer` what it asks for. A call without `key` is in clear. */
-  constructor({ number, request, offer, key, matrix, transmit }) {
+  /**
+   * `request` is the caller's NEW and `offer` what it asks for. A call without `key` is in clear. `transmit` sends a
+   * datagram to `peer`, the caller's `{ address, port }`.
+   */
+  constructor({ number, request, offer, key, matrix, peer, transmit }) {
     super();
-    Object.assign(this, { number, request, offer, key, matrix });
-    this.#transmit = transmit;
+    Object.assign(this, { number, request, offer, key, matrix, peer, transmit });
     this.#link.on('up', () => this.emit('up')).on('message', (message) => this.emit('message', message));
     this.#count(request);
   }
@@ -71,7 +72,7 @@ class Call extends EventEmitter {
   sendMedia(frame) {
     if (this.ended) return;
     const numbered = { ...frame, source: this.number, sequence: this.#mediaSequence++ };
-    this.#transmit(frames.sealMediaFrame(this.key, this.matrix, numbered));
+    this.transmit(frames.sealMediaFrame(this.key, this.matrix, numbered));
   }
 
   /**
@@ -166,7 +167,7 @@ class Call extends EventEmitter {
   }
 
   #send(frame) {
-    this.#transmit(frames.sealFullFrame(this.key, { ...frame, source: this.number, destination: this.request.source }));
+    this.transmit(frames.sealFullFrame(this.key, { ...frame, source: this.number, destination: this.request.source }));
   }
 }
 

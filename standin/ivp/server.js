@@ -66,7 +66,7 @@ class IvpServer extends EventEmitter {
     known?.drop('Replaced');
     this.#lastNumber = (this.#lastNumber % LAST_CALL_NUMBER) + 1;
     const transmit = (bytes) => this.network(() => this.#socket?.send(bytes, peer.port, peer.address, () => {}));
-    const call = new Call({ ...setup, number: this.#lastNumber, matrix: this.#matrix, transmit });
+    const call = new Call({ ...setup, number: this.#lastNumber, matrix: this.#matrix, peer, transmit });
     this.#calls.set(caller, call);
     call.once('gone', () => this.#calls.delete(caller));
     this.#answer(call);

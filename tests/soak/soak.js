@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const { describe, test } = require('node:test');
 const { setTimeout: sleep } = require('node:timers/promises');
 const { parseArgs } = require('node:util');
-const { RATE, ROADS, SMALL_HEAP, beep, hearTone, logOn, startSound, usageOf } = require('../e2e/support');
+const { RATE, ROADS, STEADY_NODE, hearTone, logOn, startSound, tone, usageOf } = require('../e2e/support');
 
 const { values: options } = parseArgs({
   options: { rounds: { type: 'string', default: '200' }, minutes: { type: 'string', default: '20' } },
@@ -19,6 +19,9 @@ assert.ok(rounds >= 1 && minutes > 0, 'usage: soak.js [--rounds N] [--minutes N]
 
 const CHECK_EVERY_MS = 5000;
 const ALLOWED_GROWTH = { threads: 0, descriptors: 0, residentKiB: 4096 };
+
+/** Mostly pause: within about a minute the silence detector takes for noise what is equally loud most of the time. */
+const shortBeep = (hertz) => Buffer.concat([tone(hertz, RATE, { seconds: 0.15 }), tone(0, RATE, { seconds: 0.3 })]);
 
 /**
  * Returns a function that speaks a tone, waits for it to come back through the server, and goes on speaking. The pitch
@@ -30,7 +33,7 @@ function voiceCheck(sound) {
   return () => {
     const hertz = 500 + 100 * (turn++ % 5);
     fallSilent?.();
-    fallSilent = sound.speak(beep(hertz, RATE));
+    fallSilent = sound.speak(shortBeep(hertz));
     return hearTone(sound, hertz);
   };
 }
@@ -57,7 +60,7 @@ describe('soak', { concurrency: true }, () => {
     test(`${rounds} rounds of log-on, talk and log-off: ${road.name}`, async (t) => {
       const sound = await startSound(t);
       const hearOwnVoice = voiceCheck(sound);
-      const { engine, server } = await road.start(t, { sound, env: SMALL_HEAP });
+      const { engine, server } = await road.start(t, { sound, env: STEADY_NODE });
       const samples = [];
       for (let round = 0; round < rounds; round++) {
         const { call } = await logOn(engine, server);
@@ -75,7 +78,7 @@ describe('soak', { concurrency: true }, () => {
     test(`a call of ${minutes} minutes: ${road.name}`, async (t) => {
       const sound = await startSound(t);
       const hearOwnVoice = voiceCheck(sound);
-      const { engine, server } = await road.start(t, { sound, env: SMALL_HEAP });
+      const { engine, server } = await road.start(t, { sound, env: STEADY_NODE });
       const { call } = await logOn(engine, server);
       await road.talk(engine, 1);
       let packets = 0;

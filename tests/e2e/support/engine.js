@@ -55,6 +55,7 @@ class Engine extends NodeProcess {
   /** Has `answer` called with each RK authentication request, parsed and as text. Its result, if any, is the answer. */
   onRkRequest(answer) {
     this.#callbacks.rkRequest = async (text) => {
+      if (text === 'Json Data') return; // From testRkAuthenticate.
       const result = await answer(JSON.parse(text), text);
       if (result === undefined || !this.child.connected) return;
       await this.api.setRKAuthenticationRequestResult(typeof result === 'string' ? result : JSON.stringify(result));
@@ -93,6 +94,12 @@ class Engine extends NodeProcess {
     if (this.#started) await this.until('the completion callback', () => this.completions.length > 0);
     this.child.send('leave');
     assert.equal(await this.exited(), 0, this.complaints);
+  }
+
+  /** Calls `process.exit` with the engine running, and waits for Node to end. */
+  async exit() {
+    this.child.send('exit');
+    assert.equal(await this.exited(), 0, this.stderr);
   }
 
   async finish() {

@@ -20,5 +20,6 @@ function call({ id, name, args, callbacks }) {
   }
 }
 
-process.on('message', (message) => (message === 'leave' ? process.channel.unref() : call(message)));
+const orders = { leave: () => process.channel.unref(), exit: () => process.exit(0) };
+process.on('message', (message) => (typeof message === 'string' ? orders[message]() : call(message)));
 process.on('disconnect', () => process.exit(1)); // The test has died.

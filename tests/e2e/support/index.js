@@ -6,7 +6,9 @@ module.exports = {
   ...require('./cleanup'),
   ...require('./engine'),
   ...require('./node_process'),
+  ...require('./random'),
   ...require('./roads'),
+  ...require('./service'),
   ...require('./sound'),
   ...require('./usage'),
 };

@@ -56,12 +56,14 @@ class NodeProcess {
    * @param options.settings What iclient.ini starts with, as `{ section: { key: value } }`.
    * @param options.sound The SoundServer to use; by default there is none.
    * @param options.env More environment variables.
+   * @param options.launcher A command, with its arguments, through which Node is run.
    */
-  constructor(t, args, { folder = tempFolder(t), settings = {}, sound, env } = {}) {
+  constructor(t, args, { folder = tempFolder(t), settings = {}, sound, env, launcher = [] } = {}) {
     this.folder = folder;
     writeSettings(folder, settings);
     const isolated = { HOME: folder, XDG_RUNTIME_DIR: folder, PULSE_SERVER: `unix:${folder}/no-sound-server` };
-    this.child = spawn(process.execPath, args, {
+    const [command, ...commandArgs] = [...launcher, process.execPath, ...args];
+    this.child = spawn(command, commandArgs, {
       cwd: folder,
       env: { PATH: process.env.PATH, NICLIENT_PRESET: PRESET, ...isolated, ...sanitizerEnv(), ...sound?.env, ...env },
       stdio: ['ignore', 'pipe', 'pipe', 'ipc'],

@@ -54,10 +54,14 @@ async function startRkPanel(t, rk, { mode = AppMode.RK, ...options } = {}) {
   return engine;
 }
 
-/** Logs on to a stand-in, and resolves with the stand-in's side of the call once the panel is ready. */
-async function logOn(engine, server, { network = LAN } = {}) {
+function beginLogOn(engine, server, { network = LAN } = {}) {
   const type = server instanceof Matrix ? LogonType.MATRIX : LogonType.RK;
-  await engine.api.logon(server.address, USER, PASSWORD, server.port, network, type);
+  return engine.api.logon(server.address, USER, PASSWORD, server.port, network, type);
+}
+
+/** Logs on to a stand-in, and resolves with the stand-in's side of the call once the panel is ready. */
+async function logOn(engine, server, options) {
+  await beginLogOn(engine, server, options);
   await engine.event('KSPanelReady');
   return server.clients.get(USER);
 }
@@ -104,6 +108,7 @@ module.exports = {
   startRk,
   startMatrixPanel,
   startRkPanel,
+  beginLogOn,
   logOn,
   collect,
 };

@@ -1,6 +1,6 @@
 'use strict';
 
-const { decodeG722, toneLevels } = require('../../../standin/signals');
+const { beep, decodeG722, toneLevels } = require('../../../standin/signals');
 const { SoundServer } = require('../../../standin/sound_server');
 const { waitUntil } = require('../../../standin/wait');
 const { atEnd } = require('./cleanup');
@@ -33,6 +33,13 @@ function hearTone(sound, hertz, range) {
   return listenUntil(sound, `${hertz} Hz`, (pcm) => hasTone(pcm, hertz, SoundServer.RATE, range));
 }
 
+/** Presses the talk key of one of the ROADS, and waits until the panel hears `hertz` from its own microphone. */
+async function talkAndHear(road, engine, sound, hertz) {
+  await road.talk(engine, 1);
+  const fallSilent = sound.speak(beep(hertz, SoundServer.RATE));
+  await hearTone(sound, hertz).finally(fallSilent);
+}
+
 /** The sound that a stand-in's call receives while `during` runs; `during` is given the payloads so far. */
 async function receiveDuring(call, during) {
   const payloads = [];
@@ -59,4 +66,4 @@ async function leaksTone(sound, call, hertz) {
   return g722.length > 0 && hasTone(decodeG722(g722), hertz, call.offer.rate, { least: 100 });
 }
 
-module.exports = { RATE: SoundServer.RATE, startSound, hasTone, listenUntil, hearTone, receiveTone, leaksTone };
+module.exports = { RATE: SoundServer.RATE, startSound, hasTone, listenUntil, hearTone, talkAndHear, receiveTone, leaksTone };

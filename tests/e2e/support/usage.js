@@ -2,8 +2,8 @@
 
 const fs = require('node:fs');
 
-/** Give it to a process that is to be measured: left alone, Node's heap grows by more than a leak would. */
-const SMALL_HEAP = { NODE_OPTIONS: '--max-semi-space-size=1' };
+/** Give it to a process that is to be measured: Node's own heap and compiler grow by more than a leak would. */
+const STEADY_NODE = { NODE_OPTIONS: '--max-semi-space-size=1 --jitless' };
 
 /** What a running NodeProcess holds now. Linux only. */
 function usageOf({ child: { pid } }) {
@@ -16,4 +16,4 @@ function usageOf({ child: { pid } }) {
   };
 }
 
-module.exports = { SMALL_HEAP, usageOf };
+module.exports = { STEADY_NODE, usageOf };
