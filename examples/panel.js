@@ -82,7 +82,6 @@ async function logOn({ server, port, user, password }) {
     return stopped;
   });
 
-  niclient.getAudioDevices(); // The engine opens only devices that it has listed.
   niclient.setAppMode(MATRIX_MODE);
   // Labels come only for the keys that the host has made. Each of four regions has a key at every fourth button.
   for (let region = 1; region <= 4; region++) {
