@@ -71,9 +71,9 @@ class SoundServer {
     return () => player.kill('SIGKILL');
   }
 
-  /** Hands what the loudspeaker plays to `onSound`, as Buffers. Returns the function that ends it. */
-  listen(onSound) {
-    const recorder = this.#spawn('parec', [...RAW_STREAM, '--device=speaker.monitor'], ['ignore', 'pipe', 'ignore']);
+  /** Hands what the loudspeaker, or `device`, gives to `onSound`, as Buffers. Returns the function that ends it. */
+  listen(onSound, device = 'speaker.monitor') {
+    const recorder = this.#spawn('parec', [...RAW_STREAM, `--device=${device}`], ['ignore', 'pipe', 'ignore']);
     recorder.stdout.on('data', onSound);
     return () => recorder.kill('SIGKILL');
   }

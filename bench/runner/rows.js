@@ -1,0 +1,37 @@
+'use strict';
+
+// The rows of the table. A measurement is `{ figure, floor, unit }`.
+
+const median = (values) => values.toSorted((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function row(work, { figure, floor, unit }, result, goal, met) {
+  const amount = (value) => `${value.toFixed(value < 10 ? 2 : 1)} ${unit}`;
+  return [work, amount(figure), amount(floor), result, goal, met ? 'met' : 'MISSED'];
+}
+
+/** The figure should be at most `most` times its floor. */
+function ratioRow(work, measurement, most) {
+  const ratio = measurement.figure / measurement.floor;
+  return row(work, measurement, `${ratio.toFixed(2)}x`, `${most.toFixed(2)}x`, ratio <= most);
+}
+
+/** The figure should be at most `most` over its floor. */
+function excessRow(work, measurement, most) {
+  const { figure, floor, unit } = measurement;
+  const result = `${figure < floor ? '' : '+'}${(figure - floor).toFixed(1)} ${unit}`;
+  return row(work, measurement, result, `+${most} ${unit}`, figure - floor <= most);
+}
+
+const zeroRow = (work, count) => [work, `${count}`, '', '', '0', count === 0 ? 'met' : 'MISSED'];
+
+/** A part of the row above, with no goal of its own. */
+const detailRow = (work, figure, floor = '') => [`  ${work}`, figure, floor, '', '', ''];
+
+function format(rows) {
+  const all = [['work', 'engine', 'floor', 'result', 'goal', ''], ...rows];
+  const widths = all[0].map((_, column) => Math.max(...all.map((cells) => cells[column].length)));
+  const pad = (cell, column) => (column === 0 ? cell.padEnd(widths[column]) : cell.padStart(widths[column]));
+  return all.map((cells) => cells.map(pad).join('  ').trimEnd()).join('\n');
+}
+
+module.exports = { median, ratioRow, excessRow, zeroRow, detailRow, format };
