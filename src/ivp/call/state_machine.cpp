@@ -42,15 +42,17 @@ void Establish(ivp_processor_& call) {
     listener->OnCallEstablished();
 }
 
-void SendHangup(ivp_processor_& call, std::string_view text, CauseCode cause) {
+void SendHangup(ivp_processor_& call, std::string_view text, CauseCode cause, bool reliable = true) {
     auto frame = new_ivp_protocol_frame(call, FrameKind::Hangup);
+    if (!reliable) frame->retries = 0;
     ivp_ie_append_str(*frame, IE_CAUSE, text.substr(0, kMaxElementLength));
     ivp_ie_append_byte(*frame, IE_CAUSE_CODE, cause);
     ivp_processor_transmit_protocol(call, std::move(frame));
 }
 
 void Refuse(ivp_processor_& call, std::string_view text, CauseCode cause, CallEndReason reason) {
-    SendHangup(call, text, cause);
+    // Only the first refusal is repeated, or a peer that goes on asking would pile up a HANGUP for each NEW.
+    SendHangup(call, text, cause, call.error == CallEndReason_None);
     Clear(call, CallState::TERMINATING, reason, text);
 }
 
