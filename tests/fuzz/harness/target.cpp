@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -22,9 +23,10 @@ constexpr std::size_t kMaxConsoleBytes = 1024;
 std::atomic<std::size_t> consoleBytes{0};
 
 ssize_t CountAndForward(void* /*cookie*/, const char* text, std::size_t size) {
-    // The log goes to standard error too.
-    const bool failedCheck = std::string_view{text, size}.find("Assertion failed") != std::string_view::npos;
-    if (IsLogLevelOn(kEveryLevel) && !failedCheck) return static_cast<ssize_t>(size);
+    // The log goes to standard error too, and each of its lines begins with the date.
+    if (IsLogLevelOn(kEveryLevel) && size > 0 && std::isdigit(static_cast<unsigned char>(*text))) {
+        return static_cast<ssize_t>(size);
+    }
     consoleBytes += size;
     return write(STDERR_FILENO, text, size);
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <deque>
+#include <numeric>
 #include <set>
 
 #include "calls/support/loopback.h"
@@ -44,6 +45,8 @@ enum Sending : std::uint8_t { kEnciphered = 1, kFromStranger = 2, kToNoCall = 4,
 constexpr std::size_t kMaxFramesOfCall = 2 * kMaxQueuedFrames;
 /// Those queued and those parked.
 constexpr std::size_t kMaxFramesOfStranger = 2 * kMaxUnauthenticatedFrames;
+
+constexpr std::size_t kFloodPerCycle = 32;
 
 class Session {
 public:
@@ -152,12 +155,14 @@ private:
     void Flood(ByteReader& in) {
         const std::size_t count = datagrams_.Take(std::size_t{16} * in.U8());
         const std::uint8_t step = in.U8();
+        const std::size_t callNumbers = 256 / std::gcd(int{step}, 256);
+        if (callNumbers > 1 && callNumbers < kFloodPerCycle) overfedCalls_ += callNumbers;
         for (std::size_t i = 1; i <= count && datagram_.size() >= kFullFrameHeaderSize; ++i) {
             const bool clearCopy = HasSourceCopy(datagram_);
             datagram_[1] += step;
             if (clearCopy) datagram_[5] += step;
             Transmit();
-            if (i % 32 == 0) Settle(1);
+            if (i % kFloodPerCycle == 0) Settle(1);
         }
     }
 
@@ -201,7 +206,7 @@ private:
             const auto header = FullFrameHeader::Read(plain);
             if (header && header->kind != FrameKind::Ack && !header->retransmitted) heard_.push_front(*header);
         }
-        const std::size_t calls = std::max<std::size_t>(manager_.GetNumberOfActiveConnections(), 1);
+        const std::size_t calls = std::max<std::size_t>(manager_.GetNumberOfActiveConnections(), 1) + overfedCalls_;
         const std::size_t strangers = std::min(senders_.size(), kMaxProvisionalCalls);
         FC_CHECK(CountFrames().held <= calls * kMaxFramesOfCall + strangers * kMaxFramesOfStranger);
     }
@@ -219,6 +224,7 @@ private:
     std::uint8_t sequence_ = 0;
     std::uint8_t sending_ = 0;
     ByteVector datagram_;
+    std::size_t overfedCalls_ = 0;  ///< Those of a flood that got more than the one frame that they read in a cycle.
     std::set<std::pair<int, std::uint16_t>> senders_;  ///< By socket and call number.
 
     Budget datagrams_{2400};

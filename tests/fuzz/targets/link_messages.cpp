@@ -1,11 +1,14 @@
 // Messages from a server or a matrix, over a real call and its link, through the client's handlers into the presence
-// model and the events, while the user gives commands. The first step chooses the type of the connection; each later
-// one begins with an `Action`.
+// model, the keys and the host's events, while the user gives commands. The first step chooses the type of the
+// connection; each later one begins with an `Action`.
 
 #include <array>
 #include <sstream>
 
+#include "addon/core/event_json.h"
 #include "bridge/support/bridge_rig.h"
+#include "controller/client_controller.h"
+#include "foundation/json/json.h"
 #include "fuzz/harness/script.h"
 #include "fuzz/harness/target.h"
 #include "messages/data_frame.h"
@@ -20,6 +23,7 @@ enum class Action {
     Session,    ///< command (2), payload
     Command,    ///< index into kCommands, conference (4), value
     Reconnect,  ///< whether the server hangs up first
+    Key,        ///< index into kKeys, sub-key, state
     Count
 };
 
@@ -45,7 +49,41 @@ constexpr std::array<Command, 12> kCommands{
     [](Commands& core, int id, std::uint32_t, std::uint8_t) { core.MdxResetPanelAction(id); },
 };
 
-void Step(BridgeRig& rig, ByteReader in, Budget& reconnections) {
+/// A matrix's reply button and two pairs of buttons, two channel keysets, and their reply key.
+constexpr std::array<GlobalKey, 6> kKeys{0x10000, 0x10002, 0x10004, 0x10000000, 0x10000001, kReplyKey};
+
+constexpr std::string_view kRole = R"({"type": "RK-TVN", "settings": {"keysets": [
+    {"connections": [{"res": "connections/1"}],
+     "keys": [{"keyIndex": 0, "type": "TalknListen"}, {"keyIndex": 1, "type": "Call"}, {"keyIndex": 2, "type": "RMK"}]},
+    {"connections": [{"res": "connections/2"}], "isAutoListen": false, "keys": [{"keyIndex": 0, "type": "Talk"}]}]}})";
+
+/// Whatever texts a peer puts into an event, the host gets JSON.
+void CheckHostEvent(const IClientEvent& event) {
+    static EventQueue queue;
+    nodeICC_Callback(queue, event);
+    queue.Drain([](const TICEvents& delivered) {
+        JSONDocument document;
+        FC_CHECK(JSONParse(document, delivered.text));
+    });
+}
+
+void LogOn(BridgeRig& rig, IClientController& controller, Commands::ConnectionType type) {
+    controller.registerCallBack(CheckHostEvent);
+    controller.setAppMode(AppMode::kMixed);
+    for (const GlobalKey key : std::span{kKeys}.first(kKeys.size() - 1)) controller.ksCreateKey(key == kKeys[0], key);
+    controller.setConfig(EConnectionType::Server, 0, 16000, 48000, 48000, 2);
+    controller.setRole(1, kRole, false);
+
+    rig.id = IClientTask{}.GetTaskId() + 1;
+    if (type == Commands::ConnectionType_Meridax) rig.server.calls.incomingType = IVPConnectionType::Matrix;
+    controller.logon("127.0.0.1", rig.server.calls.GetListenPort(), "ann", "secret", type);
+    controller.RunActions();
+    rig.core.SetUserId(rig.id, BridgeRig::kUserId);
+    FC_CHECK(rig.StepUntil([&rig] { return rig.server.IsLinked(); }));
+    rig.Step(5);
+}
+
+void Step(BridgeRig& rig, IClientController& controller, ByteReader in, Budget& reconnections) {
     const auto action = Choose<Action>(in);
     if (action == Action::Raw) {
         rig.server.SendBytes(in.Rest());
@@ -58,6 +96,12 @@ void Step(BridgeRig& rig, ByteReader in, Budget& reconnections) {
         const Command command = kCommands[in.U8() % kCommands.size()];
         const std::uint32_t conference = in.U32Be();
         command(rig.core, rig.id, conference, in.U8());
+    } else if (action == Action::Key) {
+        const GlobalKey key = kKeys[in.U8() % kKeys.size()];
+        const int subKey = in.U8();
+        controller.updateKey(key, subKey, in.U8());
+        controller.ksGetLabel(key);
+        controller.RunActions();
     } else if (reconnections.Take(1) > 0) {
         in.U8() != 0 ? rig.server.calls.DisconnectAll() : rig.core.ReConnect(rig.id);
         rig.Settle();
@@ -70,9 +114,10 @@ void Step(BridgeRig& rig, ByteReader in, Budget& reconnections) {
 void Fuzz(ByteSpan input, std::span<const Commands::ConnectionType> types) {
     const auto steps = SplitSteps(input);
     BridgeRig rig;
-    rig.Connect(types[ByteReader{steps.front()}.U8() % types.size()]);
+    IClientController controller{rig.core, nullptr};
+    LogOn(rig, controller, types[ByteReader{steps.front()}.U8() % types.size()]);
     Budget reconnections{2};
-    for (const auto& step : std::span{steps}.subspan(1)) Step(rig, ByteReader{step}, reconnections);
+    for (const auto& step : std::span{steps}.subspan(1)) Step(rig, controller, ByteReader{step}, reconnections);
 
     // Printing the model walks every item and every link in it.
     std::ostringstream inventory;
@@ -80,7 +125,7 @@ void Fuzz(ByteSpan input, std::span<const Commands::ConnectionType> types) {
     rig.model->PrintInventoryOn(inventory, false, Presence::Manager::eInventoryFormat::Json);
 
     // Whatever was said, the user can still log off.
-    rig.core.DestroyAllConnections();
+    controller.logoff(false);
     FC_CHECK(rig.StepUntil([&rig] { return rig.manager.GetNumberOfActiveConnections() == 0; }));
 }
 
