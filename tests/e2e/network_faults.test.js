@@ -109,10 +109,7 @@ describe('network faults', { concurrency: true }, () => {
   for (const road of ROADS) {
     test(`a panel finds its ${road.name} again after a power cut`, async (t) => {
       const sound = await startSound(t);
-      const settings = {
-        Connection: { networkTimeout: 4, autoReconnectInterval: 200 },
-        'Meridax Config': { networkTimeout: 4 },
-      };
+      const settings = { Connection: { networkTimeout: 4, autoReconnectInterval: 200 } };
       const { engine, server } = await road.start(t, { sound, settings });
       await logOn(engine, server);
       await talkAndHear(road, engine, sound, 600);
