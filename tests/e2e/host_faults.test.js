@@ -64,6 +64,18 @@ function randomCalls(random, matrix, rk) {
   };
 }
 
+/** An RK request that an earlier log-on left outstanding makes the next one fail for good. */
+async function logOnWithRetries(engine, server) {
+  const isOutcome = ({ event, retry }) => event === 'KSPanelReady' || retry === 0;
+  await engine.until('a log-on that succeeds', async () => {
+    const earlier = engine.events.length;
+    await beginLogOn(engine, server);
+    const { event } = await engine.until('its outcome', () => engine.events.slice(earlier).find(isOutcome));
+    if (event !== 'KSPanelReady') await engine.api.logoff();
+    return event === 'KSPanelReady';
+  });
+}
+
 describe('random calls only ever return or throw', { concurrency: true }, () => {
   for (const road of ROADS) {
     test(`before start, around calls to the ${road.name}, and after stop`, async (t) => {
@@ -81,8 +93,8 @@ describe('random calls only ever return or throw', { concurrency: true }, () => 
 
       await storm(300);
       await engine.start();
-      await storm(300);
       await engine.onRkRequest((request) => rk.authenticate(request));
+      await storm(300);
       // Each storm breaks over a call that is up, which also shows that the one before did no lasting harm.
       for (let round = 0; round < 4; round++) {
         await engine.api.logoff();
@@ -90,8 +102,7 @@ describe('random calls only ever return or throw', { concurrency: true }, () => 
         await engine.api.setAppMode(road === MATRIX ? AppMode.MATRIX : AppMode.RK);
         for (const index of [0, 1]) await engine.api.createKey(0, road === MATRIX ? Matrix.globalKey(index) : keyset(index));
         await engine.api.setRole(1, rk.role);
-        engine.skipEvents();
-        await logOn(engine, server);
+        await logOnWithRetries(engine, server);
         for (let gust = 0; gust < 20; gust++) await storm(15);
       }
       await engine.api.stop();

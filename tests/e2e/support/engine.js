@@ -84,7 +84,7 @@ class Engine extends NodeProcess {
     const lastEvents = () => this.records.slice(-15).map(({ text }) => `\n  ${text}`);
     return waitUntil(
       () => `${what}; the last events:${lastEvents().join('')}`,
-      async () => (await probe()) || assert.ok(!this.ending, `Node ended before ${what}\n${this.complaints}`),
+      async () => (await probe()) || (this.ending && assert.fail(`Node ended before ${what}\n${this.complaints}`)),
     );
   }
 
