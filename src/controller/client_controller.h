@@ -137,8 +137,6 @@ public:
 private:
     static constexpr int kNone = IClientCommandIF::kNoConnection;
     static constexpr int kDefaultRole = 5;
-    /// Stands before a user's name on a server.
-    static constexpr std::string_view kUserPrefix = "client_ivr.tvn.";
 
     struct Connection {
         std::atomic<int> id = kNone;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string_view>
+
+/// Stands before a user's name on the server connection. An RK interface's log-on knows the user without it.
+inline constexpr std::string_view kUserPrefix = "client_ivr.tvn.";
+
 /// The controller's two connections. Keys go to the matrix; conferences, status and chat go to the server.
 enum class EConnectionType { Matrix = 0, Server = 1 };
 

@@ -1,5 +1,6 @@
 // IClientController: what the client's events do to the keys, and which of them the host gets.
 
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -16,7 +17,9 @@ namespace {
 constexpr std::uint32_t kLastLabel = 0x010A0000;
 
 int IndicatorOf(ConferenceSignal signal) {
-    constexpr std::array kBySignal{0, 4, 5, 6, 8, 7};
+    constexpr int kNoKeyType = 8;  // The fourth signal has an indicator, but no key sends it.
+    constexpr std::array<int, 6> kBySignal{EKeyIndicator_None,   EKeyIndicator_Call, EKeyIndicator_Event1,
+                                           EKeyIndicator_Event2, kNoKeyType,         EKeyIndicator_RMK};
     const auto index = static_cast<std::size_t>(signal);
     return index < kBySignal.size() ? kBySignal[index] : 0;
 }

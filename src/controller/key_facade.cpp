@@ -1,6 +1,7 @@
 // IClientController: the application mode, roles, and the host's use of the keys.
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "client/client_manager.h"
@@ -93,7 +94,9 @@ void IClientController::UpdateChannelKey(GlobalKey globalKey, int subKey, int st
     if (globalKey == kReplyKey && !reply) return;
 
     if (subKey == EKeyIndicator_Talk && state >= 1) {
-        if (talkingKeys_.insert(globalKey).second) gate_.Update(false, false);
+        // Also for a key that counts as down already: a reset closes the gate, and releases no key.
+        talkingKeys_.insert(globalKey);
+        gate_.Update(false, false);
     } else if (subKey == EKeyIndicator_Talk) {
         talkingKeys_.erase(globalKey);
         if (talkingKeys_.empty()) gate_.Update(true, false);

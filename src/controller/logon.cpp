@@ -78,6 +78,8 @@ void IClientController::doLogon(const ICActionLogon& action) {
     userName_ = action.user.userName;
     connection.user = action.user.userName;
     connection.server = action.server.host;
+    // Until an RK interface's answer asks for it.
+    if (which == EConnectionType::Server) IClientConfig::Instance()->SetEncryption(EncryptionMode::Disabled);
     connection.id = IsDelegated(action.type) ? ConnectToServer(action) : ConnectLikeAPanel(action);
 
     const int transaction = core_.HasAudioDeviceStatusChanged().transactNbr;

@@ -134,6 +134,9 @@ bool MediaConfiguration::ApplyToMatrix() {
 
     core_.SetConnectionParameters(true, {EncryptionMode::Enabled, profile.lossProtection, G722,
                                          networkSampleRate_.matrix, sampleDuration_.matrix});
+    // Both connections share one set of these. Storing two in turn would count as a change each time, and as a matrix
+    // sends its network configuration on every call, the calls would be placed again without end.
+    if (panel_.GetMode().UsesChannels()) return changed;
     core_.SetAudioProcessingParameters(
         true, {{profile.minJitter, profile.minJitter, profile.maxJitter, profile.maxJitter, true}, UsualSilenceMode()});
     return changed;
@@ -149,8 +152,9 @@ bool MediaConfiguration::ApplyToServer() {
     const bool changed = Config().GetCodecFrameDuration() != sampleDuration_.server &&
                          Config().SetCodecFrameDuration(sampleDuration_.server);
 
+    // The encryption is the log-on's to decide.
     core_.SetConnectionParameters(
-        false, {EncryptionMode::Disabled, 0, codec, networkSampleRate_.server, sampleDuration_.server});
+        false, {Config().GetEncryption(), 0, codec, networkSampleRate_.server, sampleDuration_.server});
     core_.SetAudioProcessingParameters(
         false, {{profile.minJitter, profile.minJitter, profile.maxJitter, profile.reduceWaitingPeriod, true},
                 codec == Opus ? SilenceSupressionMode::SuppressInCodec : UsualSilenceMode()});

@@ -140,6 +140,25 @@ TEST_F(Controller, ConferencesReachTheKeysetsOfTheRoleAndTheLastTalkKeyClosesThe
     }
 }
 
+TEST_F(Controller, ATalkKeyThatWasDownDuringAResetOpensTheGateAgain) {
+    LogOn(1, ConnectionType_IpInterface);
+    client.updateKey(kChannel, EKeyIndicator_Talk, 1);
+    client.resetAllKeysets(false, "test");
+    EXPECT_TRUE(client.isOutgoingAudioMuted());
+    client.updateKey(kChannel, EKeyIndicator_Talk, 1);
+    EXPECT_FALSE(client.isOutgoingAudioMuted());
+}
+
+TEST_F(Controller, TheMixedModeKeepsTheFailuresOfTheMatrixFromTheHost) {
+    LogOn(4, ConnectionType_Meridax);
+    client.OnEvent(IClientMdxAuthticationFailed{id, {1, true}});
+    EXPECT_EQ(raised, "");
+    client.setAppMode(0);
+    client.OnEvent(IClientMdxAuthticationFailed{id, {1, true}});
+    client.OnEvent(IClientMdxAuthticationFailed{id + 1, {1, true}});
+    EXPECT_EQ(raised, "22 ");
+}
+
 TEST_F(Controller, VolumesAreScaledClampedAndStoredUnderAKeyThatTheStoreTakes) {
     LogOn(1, ConnectionType_IpInterface);
     JoinTheStage();
@@ -182,6 +201,16 @@ TEST_F(Controller, TheModeTheCodecAndTheNetworkGiveThePacketAndJitterSettings) {
     client.setAudioRate(48000, 48000);
     EXPECT_EQ(config->GetCodecType(), CodecType::Speex);
     EXPECT_EQ(config->GetMeridaxConfig().GetCodecFrameSize(), 40);
+}
+
+TEST_F(Controller, InTheMixedModeANetworkConfigurationThatChangesNothingKeepsTheCallsAndTheirEncryption) {
+    LogOn(4, ConnectionType_Meridax);
+    config->SetEncryption(EncryptionMode::Enabled);
+    client.OnEvent(IClientMdxNetworkType{id, {}});
+    Settle();
+    EXPECT_EQ(raised, "23 ");
+    EXPECT_EQ(client.getConnectionStatus(EConnectionType::Matrix), 1);
+    EXPECT_EQ(config->GetEncryption(), EncryptionMode::Enabled);
 }
 
 TEST_F(Controller, KeysRolesAndEventsMayComeFromThreeThreadsUntilItStops) {

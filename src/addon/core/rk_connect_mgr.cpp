@@ -2,13 +2,11 @@
 
 #include <utility>
 
+#include "controller/connection_slot.h"
 #include "foundation/log.h"
 
 namespace RkConnectMgr {
 namespace {
-
-/// The controller puts this before every user name; the interface knows the user without it.
-constexpr std::string_view kUserPrefix = "client_ivr.tvn.";
 
 constexpr int kNoUsableAnswer = LoginResultCode_NoProcedure;
 constexpr int kEncryptionModeMismatch = 1032;

@@ -113,5 +113,6 @@ void ReplyChannelKeyset::Report(const ChannelKeyset* shown) const {
     }
     const auto key = (shown ? shown : callers_[top_])->getGlobalKey();
     REPLY_LOG("report top K:" << key);
-    commands_.OnChannelReplyEvent({top_<Count() - 1, top_> 0, key, TopState()});
+    commands_.OnChannelReplyEvent(
+        {.nextAvailable = top_<Count() - 1, .previousAvailable = top_> 0, .topKey = key, .topState = TopState()});
 }

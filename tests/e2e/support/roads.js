@@ -35,7 +35,6 @@ const startRk = (t, options) => serve(t, new RkInterface({ users, conferences: C
 /** A started Engine with its keys. Echo cancelling is off: its noise suppressor would take test tones for noise. */
 async function startPanel(t, mode, keys, options) {
   const engine = await new Engine(t, options).start();
-  await engine.api.getAudioDevices();
   await engine.api.setAudioEchoCancel(0);
   await engine.api.setAppMode(mode);
   for (const key of keys) await engine.api.createKey(0, key);
