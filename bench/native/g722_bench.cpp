@@ -12,13 +12,19 @@ namespace {
 
 constexpr int kBitRate = 64000;
 
+/// Synthesising it takes longer than a benchmark runs.
+const Samples& Spoken() {
+    static const Samples speech = Speech(16000);
+    return speech;
+}
+
 struct Sentence {
     Sentence() {
         pcm.resize(2 * coded.size());
         ivpcodecs_g722_enc_create()->encode(pcm, coded);
     }
 
-    Samples pcm = Speech(16000);
+    Samples pcm = Spoken();
     std::vector<std::uint8_t> coded = std::vector<std::uint8_t>(pcm.size() / 2);
 };
 

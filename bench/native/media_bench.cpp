@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "ivp/frame_cipher.h"
 #include "media/codecs/resampler.h"
@@ -30,8 +31,8 @@ class Recording {
 public:
     explicit Recording(const MediaRigSettings& settings) {
         // Noise under the words keeps every talker in the mix during the pauses.
-        const auto noise = Noise(speech_.size(), 500);
-        std::ranges::transform(speech_, noise, speech_.begin(),
+        static const Pcm words = Speech(kDeviceRate);
+        std::ranges::transform(words, Noise(words.size(), 500), std::back_inserter(speech_),
                                [](int a, int b) { return static_cast<std::int16_t>(a / 2 + b); });
 
         MediaRig talker{settings};
@@ -50,7 +51,7 @@ public:
     const std::unique_ptr<FrameCipher> cipher = FrameCipher::Create("2b7e151628aed2a6abf7158809cf4f3c");
 
 private:
-    Pcm speech_ = Speech(kDeviceRate);
+    Pcm speech_;
     std::vector<ByteVector> packets_;
 };
 

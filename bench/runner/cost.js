@@ -54,11 +54,14 @@ async function inCall(scope) {
 }
 
 async function atRest(scope) {
-  const { engine } = await startCall(scope, { sound: await startSound(scope), echoCancel: true });
-  await engine.api.stopAudioStreaming(BOTH_DIRECTIONS);
+  const sound = await startSound(scope);
+  const { engine } = await startCall(scope, { sound, echoCancel: true });
   const bare = startBare(scope, 'tick');
   await sleep(SETTLE_MS);
-  return [ratioRow('CPU logged on, streaming stopped', await compareCpu(engine, bare), 1.5)];
+  await engine.api.stopAudioStreaming(BOTH_DIRECTIONS);
+  const cpu = await compareCpu(engine, bare);
+  if (await sound.control('list', 'short', 'sink-inputs')) throw new Error('The host was still streaming');
+  return [ratioRow('CPU logged on, streaming stopped', cpu, 1.5)];
 }
 
 const measure = async () => [...(await withScope(inCall)), ...(await withScope(atRest))];

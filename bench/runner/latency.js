@@ -11,8 +11,8 @@ const { RATE, startSound } = require('../../tests/e2e/support');
 const { startBare, startCall, withScope } = require('./processes');
 const { detailRow, excessRow, median } = require('./rows');
 
-/** Each start of a stream settles on a slightly different delay. */
-const ROUNDS = 5;
+/** Each start of a stream keeps a backlog of up to 20 ms from the microphone, by chance, with or without the engine. */
+const ROUNDS = 7;
 const SETTLE_MS = 1500;
 const LISTEN_MS = 3000;
 const PERIOD_MS = 500;
@@ -103,15 +103,17 @@ async function throughEngine(scope, echoCancel) {
   };
 }
 
-function rowsFor(work, rounds, deviceMs) {
-  const totals = rounds.map(({ total }) => total);
-  const { total, toWire, packetMs, jitterMs } = rounds[totals.indexOf(median(totals))];
+function rowsFor(work, rounds, deviceRounds) {
+  const [totals, deviceTotals] = [rounds, deviceRounds].map((list) => list.map(({ total }) => total));
+  const { total, toWire, packetMs, jitterMs } = rounds[totals.indexOf(Math.min(...totals))];
+  const deviceMs = Math.min(...deviceTotals);
   const ms = (value) => `${value.toFixed(1)} ms`;
   return [
-    excessRow(work, { figure: total, floor: packetMs + jitterMs + deviceMs, unit: 'ms' }, 10),
+    excessRow(`${work}, best of ${ROUNDS}`, { figure: total, floor: packetMs + jitterMs + deviceMs, unit: 'ms' }, 10),
     detailRow('microphone to wire; packet time', ms(toWire), ms(packetMs)),
     detailRow('wire to loudspeaker; jitter target', ms(total - toWire), ms(jitterMs)),
     detailRow("the devices' own delay, both ways", '', ms(deviceMs)),
+    detailRow('the whole way in the median round', ms(median(totals)), ms(packetMs + jitterMs + median(deviceTotals))),
   ];
 }
 
@@ -122,10 +124,9 @@ async function measure() {
     plain.push(await withScope((scope) => throughEngine(scope, false)));
     cancelled.push(await withScope((scope) => throughEngine(scope, true)));
   }
-  const deviceMs = median(devices.map(({ total }) => total));
   return [
-    ...rowsFor('microphone to wire to loudspeaker', plain, deviceMs),
-    ...rowsFor('the same, echo cancelling on', cancelled, deviceMs),
+    ...rowsFor('microphone to wire to loudspeaker', plain, devices),
+    ...rowsFor('the same, echo cancelling on', cancelled, devices),
   ];
 }
 

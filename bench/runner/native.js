@@ -24,7 +24,9 @@ const PAIRS = [
 function runBenchmarks() {
   const program = path.join(ROOT, 'build/release/bench/native/native_bench');
   const options = OPTIONS.map((option) => `--benchmark_${option}`);
-  const { benchmarks } = JSON.parse(execFileSync(program, options, { maxBuffer: Infinity, stdio: 'pipe' }));
+  const report = execFileSync(program, options, { encoding: 'utf8', stdio: 'pipe' });
+  // The spread of a counter that is always 0 comes as NaN, which JSON does not have.
+  const { benchmarks } = JSON.parse(report.replace(/: -?NaN/g, ': null'));
   const failed = benchmarks.find((run) => run.error_occurred);
   if (failed) throw new Error(`${failed.name}: ${failed.error_message}`);
   return benchmarks.filter((run) => run.run_type === 'iteration');
