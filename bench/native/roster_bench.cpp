@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "bridge/support/bridge_rig.h"
 #include "messages/data_frame.h"
@@ -41,6 +42,8 @@ void Roster(benchmark::State& state) {
         const auto link = rig.manager.GetDataConnectionWithLock(
             rig.manager.GetCallList().GetTaskById(rig.id)->GetDataConnectionToken());
 
+        // A short roster would otherwise reuse the pages of the one before, while a long one faults in its own.
+        malloc_trim(0);
         const auto start = std::chrono::steady_clock::now();
         for (const auto& frame : frames) {
             link->OnReceive(frame);
