@@ -76,9 +76,9 @@ test('a talk key joins its conference, and opens the microphone while it is held
   assert.ok(!(await leaksTone(sound, session.call, 600)), 'the microphone stayed open after the release');
 });
 
-// Speex has no frames shorter than 20 ms, which the network types below 2 ask for.
+// The network type is 0 where none is given, which asks for shorter packets than one frame of Speex.
 const CODECS = [
-  { name: 'Speex', index: 0, family: 0x200, rate: 16000, network: 2 },
+  { name: 'Speex', index: 0, family: 0x200, rate: 16000 },
   { name: 'Speex', index: 1, family: 0x200, rate: 16000, network: 3 },
   { name: 'G.722', index: 2, family: 0x20, rate: 16000, network: 1, encrypted: false },
   { name: 'PCM', index: 3, family: 0x40, rate: 16000, decode: (pcm) => pcm },
