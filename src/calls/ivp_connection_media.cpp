@@ -57,7 +57,8 @@ void IVPConnection::ConfigureMediaProcessing() {
 
     const auto known = PacketDuration(GetCodecFamily(), GetFramesPerPacket(), GetFrameTime(), connectionType_);
     if (!known) {
-        FC_LOG(2, kModule, "IVPConnection::ConfigureMediaProcessing() Codec Family Not Supported: " << GetCodecFamily());
+        FC_LOG(2, kModule,
+               "IVPConnection::ConfigureMediaProcessing() Codec Family Not Supported: " << GetCodecFamily());
     }
     const auto frameDuration = known.value_or(milliseconds{0});
     CreateConfigAudioProcessing(frameDuration, kDeviceRate, kDeviceRate, GetSamplingRate());
@@ -168,8 +169,9 @@ void IVPConnection::SetOutputGainOffset(std::int16_t gainOffset) {
 
 void IVPConnection::SetVolumeForIncomingUser(const Presence::ParticipantKey& user,
                                              const Presence::ConferenceKey& conference, std::int16_t volume) {
-    FC_LOG(32, kModule,
-           "IVPConnection::SetVolumeForIncomingUser:" << user.hex() << ", " << conference.hex() << ", volume=" << volume);
+    FC_LOG(
+        32, kModule,
+        "IVPConnection::SetVolumeForIncomingUser:" << user.hex() << ", " << conference.hex() << ", volume=" << volume);
     ApplyVolume(user, conference, volume, 0);
 }
 

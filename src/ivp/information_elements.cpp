@@ -42,7 +42,9 @@ constexpr NumberElement kNumberElements[] = {
     {IE_FORMAT, "format", 4, [](ivp_ies_& ies, ByteReader in) { ies.format = in.U32Be(); }},
     {IE_VERSION, "version", 2, [](ivp_ies_& ies, ByteReader in) { ies.version = in.U16Be(); }},
     {IE_PROVISIONING, "provivioning", 6,
-     [](ivp_ies_& ies, ByteReader in) { ies.provisioning = {in.U16Le(), in.U16Le(), in.U16Le()}; }},
+     [](ivp_ies_& ies, ByteReader in) {
+         ies.provisioning = {in.U16Le(), in.U16Le(), in.U16Le()};
+     }},
     {IE_SAMPLING_RATE, "samplingrate", 2, [](ivp_ies_& ies, ByteReader in) { ies.samplingrate = in.U16Le(); }},
     {IE_CAUSE_CODE, "causecode", 1, [](ivp_ies_& ies, ByteReader in) { ies.causecode = in.U8(); }},
     {IE_PROTECTION_LEVEL, "protectionlevel", 1, [](ivp_ies_& ies, ByteReader in) { ies.protectionlevel = in.U8(); }},

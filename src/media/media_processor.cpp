@@ -42,9 +42,9 @@ void SetGain(direct_ap_& ap, GainInfo& info, std::atomic<int> GainInfo::*part, i
 
 void RemoveVolume(direct_ap_& ap, std::uint32_t userId, std::uint64_t conferenceId) {
     if (const auto resulting = ap.receive.Tracks().RemoveVolume(userId, conferenceId)) {
-        FC_LOG(4, "Collections",
-               "ivpmedia_remove_conf_volumel uid=" << userId << " cf=" << conferenceId
-                                                   << " resvol=" << resulting->volume);
+        FC_LOG(
+            4, "Collections",
+            "ivpmedia_remove_conf_volumel uid=" << userId << " cf=" << conferenceId << " resvol=" << resulting->volume);
     }
 }
 

@@ -25,7 +25,8 @@ struct StatisticsRow {
     Traffic received{};
 };
 
-#define ROW(command) {#command, CVsMessage::command}
+#define ROW(command) \
+    { #command, CVsMessage::command }
 
 /// The first row counts every command that has none of its own.
 constinit StatisticsRow stats[] = {

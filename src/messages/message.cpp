@@ -22,7 +22,7 @@ std::size_t vsPayloadContainer::Serialize(const ProtobufCMessage& outer, const P
 }
 
 // The header takes the payload's fields for unknown ones and skips them.
-CVsMessage::CVsMessage(Bytes encoded) : command_(static_cast<Command>(Payload<wire::Header>{encoded}->command)) {}
+CVsMessage::CVsMessage(Bytes encoded) : command_(static_cast<Command>(Payload<wire::Header> { encoded } -> command)) {}
 
 std::size_t CVsMessage::HeaderSize() const {
     const auto header = HeaderOf(command_);

@@ -143,9 +143,9 @@ void CVsMsgClientStatus::Serialize(vsPayloadContainer& out, std::size_t offset) 
 }
 
 void CVsMsgClientStatus::Print(std::ostream& out) const {
-    PrintLabel(out, "CVsMsgClientStatus") << ") Request(" << key_ << ", '" << static_cast<std::int32_t>(GetType())
-                                          << ", '" << static_cast<std::int32_t>(GetStatus()) << ", '" << m_displayName
-                                          << ")";
+    PrintLabel(out, "CVsMsgClientStatus")
+        << ") Request(" << key_ << ", '" << static_cast<std::int32_t>(GetType()) << ", '"
+        << static_cast<std::int32_t>(GetStatus()) << ", '" << m_displayName << ")";
 }
 
 CVsMsgComponentExt::CVsMsgComponentExt(Command command, std::uint32_t id, std::string_view name,

@@ -18,17 +18,59 @@ const [MATRIX, RK] = ROADS;
 const REPLY_KEY = 0x1001000c;
 
 /** Each function that the typings declare, with the `[name, type]` of its parameters. */
-const FUNCTIONS = [...fs.readFileSync(path.join(ROOT, 'index.d.ts'), 'utf8').matchAll(/^export function (\w+)\((.*?)\):/gms)]
-  .map(([, name, list]) => ({ name, parameters: [...list.matchAll(/(\w+)\??: (\w+|\()/g)].map((match) => match.slice(1)) }))
+const FUNCTIONS = [
+  ...fs.readFileSync(path.join(ROOT, 'index.d.ts'), 'utf8').matchAll(/^export function (\w+)\((.*?)\):/gms),
+]
+  .map(([, name, list]) => ({
+    name,
+    parameters: [...list.matchAll(/(\w+)\??: (\w+|\()/g)].map((match) => match.slice(1)),
+  }))
   .filter(({ parameters }) => parameters.every(([, type]) => type !== '('));
 
-const ODD_NUMBERS = [-1, -2, 0.5, 255, 256, 10000, 65536, 2 ** 31 - 1, 2 ** 31, -(2 ** 31), 2 ** 32 - 1, 2 ** 53, NaN, Infinity];
+const ODD_NUMBERS = [
+  -1,
+  -2,
+  0.5,
+  255,
+  256,
+  10000,
+  65536,
+  2 ** 31 - 1,
+  2 ** 31,
+  -(2 ** 31),
+  2 ** 32 - 1,
+  2 ** 53,
+  NaN,
+  Infinity,
+];
 // None is a host name or a path: the test stays on this machine and in its folder.
-const ODD_TEXTS = ['', ' ', '%s%n', 'a\0b', 'a\nb=[c]', '\ud800舞台', 'x'.repeat(70000), '{', '[]', '{"ok":true}', 'mic', 'speaker', '-1', '0', '4294967296'];
+const ODD_TEXTS = [
+  '',
+  ' ',
+  '%s%n',
+  'a\0b',
+  'a\nb=[c]',
+  '\ud800舞台',
+  'x'.repeat(70000),
+  '{',
+  '[]',
+  '{"ok":true}',
+  'mic',
+  'speaker',
+  '-1',
+  '0',
+  '4294967296',
+];
 const ODD_VALUES = [undefined, null, true, 1n, {}, [], Buffer.alloc(3), 1, ''];
 const SETTINGS = {
   Connection: ['networkTimeout', 'keepAliveTime20', 'autoReconnectInterval', 'defaultInitialHexKey', 'encryption'],
-  Audio: ['codecIndex', 'codecFrameDuration', 'codecSamplingRate', 'driverCaptureSamplingRate', 'driverPlaybackSamplingRate'],
+  Audio: [
+    'codecIndex',
+    'codecFrameDuration',
+    'codecSamplingRate',
+    'driverCaptureSamplingRate',
+    'driverPlaybackSamplingRate',
+  ],
   'Meridax Config': ['jitter', 'codec', 'codecSamplingRate', 'frameSize', 'networktype', 'networkTimeout'],
 };
 
@@ -48,8 +90,19 @@ function randomCalls(random, matrix, rk) {
     plausible[name] && random.percent(80) ? random.pick(plausible[name]) : (byType[type] ?? number)();
   const special = {
     logon() {
-      const [{ address, port }, type] = random.pick([[matrix, LogonType.MATRIX], [rk, LogonType.RK], [matrix, number()]]);
-      return [address, random.percent(90) ? USER : text(), random.percent(90) ? PASSWORD : text(), port, number(), type];
+      const [{ address, port }, type] = random.pick([
+        [matrix, LogonType.MATRIX],
+        [rk, LogonType.RK],
+        [matrix, number()],
+      ]);
+      return [
+        address,
+        random.percent(90) ? USER : text(),
+        random.percent(90) ? PASSWORD : text(),
+        port,
+        number(),
+        type,
+      ];
     },
     setConfigValue() {
       const section = random.pick(Object.keys(SETTINGS));
@@ -100,7 +153,8 @@ describe('random calls only ever return or throw', { concurrency: true }, () => 
         await engine.api.logoff();
         await engine.api.setConfigPath(`round${round}.ini`);
         await engine.api.setAppMode(road === MATRIX ? AppMode.MATRIX : AppMode.RK);
-        for (const index of [0, 1]) await engine.api.createKey(0, road === MATRIX ? Matrix.globalKey(index) : keyset(index));
+        for (const index of [0, 1])
+          await engine.api.createKey(0, road === MATRIX ? Matrix.globalKey(index) : keyset(index));
         await engine.api.setRole(1, rk.role);
         await logOnWithRetries(engine, server);
         for (let gust = 0; gust < 20; gust++) await storm(15);
@@ -128,12 +182,14 @@ async function awaitSilentServer(t, { engine }, mode, type) {
 }
 
 /** Logs on over a network that carries the first `count` datagrams and no more. */
-const cutOffAfter = (count) => async (t, { engine, server }) => {
-  let seen = 0;
-  server.network = (deliver) => seen++ < count && deliver();
-  await beginLogOn(engine, server);
-  await engine.until(`datagram ${count}`, () => seen > count);
-};
+const cutOffAfter =
+  (count) =>
+  async (t, { engine, server }) => {
+    let seen = 0;
+    server.network = (deliver) => seen++ < count && deliver();
+    await beginLogOn(engine, server);
+    await engine.until(`datagram ${count}`, () => seen > count);
+  };
 
 /** Each brings a panel to a stage at which it stays. Those before any server is involved are in api.test.js. */
 const STAGES = [

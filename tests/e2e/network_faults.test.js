@@ -13,7 +13,11 @@ const [MATRIX, RK] = ROADS;
 
 const sequence = (length, make) => Array.from({ length }, (_, index) => make(index));
 const eventsOf = (engine, name) => engine.events.filter(({ event }) => event === name);
-const assertNeverDropped = (engine) => assert.deepEqual(eventsOf(engine, 'DataReady').filter(({ isReady }) => !isReady), []);
+const assertNeverDropped = (engine) =>
+  assert.deepEqual(
+    eventsOf(engine, 'DataReady').filter(({ isReady }) => !isReady),
+    [],
+  );
 
 /** Loses a fifth of the datagrams, repeats a tenth of the rest, and lets a fifth be overtaken. */
 function badNetwork(random) {
@@ -81,8 +85,16 @@ describe('network faults', { concurrency: true }, () => {
     await engine.event('MdxIndicator', { ind: VOLUME, value: volumes.at(-1) });
     await talkAndHear(MATRIX, engine, sound, 600);
 
-    assert.deepEqual(eventsOf(engine, 'MdxText').slice(earlierLabels).map(({ text }) => text), labels);
-    assert.deepEqual(eventsOf(engine, 'MdxIndicator').flatMap(({ ind, value }) => (ind === VOLUME ? [value] : [])), volumes);
+    assert.deepEqual(
+      eventsOf(engine, 'MdxText')
+        .slice(earlierLabels)
+        .map(({ text }) => text),
+      labels,
+    );
+    assert.deepEqual(
+      eventsOf(engine, 'MdxIndicator').flatMap(({ ind, value }) => (ind === VOLUME ? [value] : [])),
+      volumes,
+    );
     assert.deepEqual(
       presses.map(({ key, pressed }) => [key, pressed]),
       [...keys.flatMap((key) => [true, false].map((pressed) => [button(key) + 1, pressed])), [button(1), true]],
@@ -164,7 +176,11 @@ describe('network faults', { concurrency: true }, () => {
       assert.ok(!call.ended);
       assertNeverDropped(engine);
       // A sanitizer holds on to freed memory.
-      if (!PRESET.endsWith('san')) assert.ok(after.residentKiB - before.residentKiB < 4096, `${before.residentKiB} KiB grew to ${after.residentKiB}`);
+      if (!PRESET.endsWith('san'))
+        assert.ok(
+          after.residentKiB - before.residentKiB < 4096,
+          `${before.residentKiB} KiB grew to ${after.residentKiB}`,
+        );
     });
   }
 });

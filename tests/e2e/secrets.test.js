@@ -18,8 +18,15 @@ const WRONG_PASSWORD = 'incorrect donkey';
 function spellings(secret) {
   const encodings = /^[0-9a-f]{32}$/i.test(secret) ? ['utf8', 'hex'] : ['utf8'];
   // Eight bytes fit on any line of a dump, from one end of the secret or the other.
-  const ends = encodings.map((encoding) => Buffer.from(secret, encoding)).flatMap((all) => [all.subarray(0, 8), all.subarray(-8)]);
-  const printed = ends.flatMap((bytes) => [bytes.toString('latin1'), bytes.toString('hex'), bytes.join(''), bytes.toString('base64').slice(0, 10)]);
+  const ends = encodings
+    .map((encoding) => Buffer.from(secret, encoding))
+    .flatMap((all) => [all.subarray(0, 8), all.subarray(-8)]);
+  const printed = ends.flatMap((bytes) => [
+    bytes.toString('latin1'),
+    bytes.toString('hex'),
+    bytes.join(''),
+    bytes.toString('base64').slice(0, 10),
+  ]);
   return [encodeURIComponent(secret), ...printed];
 }
 
@@ -37,7 +44,9 @@ async function assertKeptSecret(engine, secrets) {
     engine.stderr,
   ];
   const wanted = [PASSWORD, WRONG_PASSWORD, ...secrets].flatMap(spellings).map(squeeze);
-  const leaks = written.flatMap((text) => text.split('\n')).filter((line) => wanted.some((one) => squeeze(line).includes(one)));
+  const leaks = written
+    .flatMap((text) => text.split('\n'))
+    .filter((line) => wanted.some((one) => squeeze(line).includes(one)));
   assert.deepEqual(leaks, []);
 }
 

@@ -2,7 +2,16 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { AppMode, LAN, LogonType, SERVICE_USER_ID, USER, startRkPanel, startServiceAndRk, tempFolder } = require('./support');
+const {
+  AppMode,
+  LAN,
+  LogonType,
+  SERVICE_USER_ID,
+  USER,
+  startRkPanel,
+  startServiceAndRk,
+  tempFolder,
+} = require('./support');
 
 // Inside Node the engine's TLS runs on Node's own OpenSSL.
 test('a user logs on over SOAP, and the call comes up with the key that the service gave', async (t) => {

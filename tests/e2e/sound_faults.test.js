@@ -33,7 +33,12 @@ describe('sound faults', { concurrency: true }, () => {
   test('when the chosen devices are unplugged the host can pick others', async (t) => {
     const [road] = ROADS;
     const sound = await startSound(t);
-    const headset = ['module-null-sink', 'sink_name=headset', 'sink_properties=device.description=headset', 'norewinds=1'];
+    const headset = [
+      'module-null-sink',
+      'sink_name=headset',
+      'sink_properties=device.description=headset',
+      'norewinds=1',
+    ];
     const plug = (await sound.control('load-module', ...headset)).trim();
     const { engine, server } = await road.start(t, { sound });
     const choose = async (capture, playback) => {

@@ -52,8 +52,19 @@ TEST_F(Call, TwoEndpointsConnectCarryPayloadsAndHangUp) {
 }
 
 TEST_F(Call, NewCarriesItsElementsInOrder) {
-    const auto front = "0b020002" "090400000020" "080400000b64" "350401020304" "060175" "370164" + TextElementHex(44, kKey);
-    const std::string back = "040163" "340102" "2902803e" "1d06a00014000100";
+    const auto front =
+        "0b020002"
+        "090400000020"
+        "080400000b64"
+        "350401020304"
+        "060175"
+        "370164" +
+        TextElementHex(44, kKey);
+    const std::string back =
+        "040163"
+        "340102"
+        "2902803e"
+        "1d06a00014000100";
 
     const auto call = node.Dial(To(peer.Port()));
     const auto sent = Settle();

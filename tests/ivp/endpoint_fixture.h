@@ -111,7 +111,9 @@ protected:
     }
 
     static ContactParameters To(std::uint16_t port, bool encrypted = false) {
-        return {"127.0.0.1", port, encrypted,
+        return {"127.0.0.1",
+                port,
+                encrypted,
                 {.userId = 0x01020304,
                  .username = "u",
                  .displayname = "d",

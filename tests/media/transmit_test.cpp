@@ -34,7 +34,8 @@ TEST(Transmit, WritesTheHeaderAndJoinsTheBlocksOfOneFrameDuration) {
 
     ASSERT_EQ(rig.sink.datagrams.size(), 2U);
     EXPECT_EQ(rig.sink.datagrams[0].size(), 17U + 192);
-    EXPECT_EQ(Hex(ByteSpan{rig.sink.datagrams[0]}.first(17)), Hex(FromHex("0123 00 00cc 0000 05 06 0000 a1b2c3d4 0001")));
+    EXPECT_EQ(Hex(ByteSpan{rig.sink.datagrams[0]}.first(17)),
+              Hex(FromHex("0123 00 00cc 0000 05 06 0000 a1b2c3d4 0001")));
     EXPECT_EQ(Hex(ByteSpan{rig.sink.datagrams[1]}.first(7)), Hex(FromHex("0123 01 00cc 0001")));
     EXPECT_EQ(rig.Statistics().packetsOutgoing, 2U);
 }
@@ -108,9 +109,10 @@ TEST(Transmit, RefusesWhatItCannotSend) {
 
 TEST(Transmit, WithoutItsCodersAudioIsDroppedNotPassedOnRaw) {
     const auto* row = ivp_audio_codec_retrieve(ivp_audio_codec_get_id(48000, kCodecFamilyOpus));
-    const CodecReplacement broken{*row, [](const CodecCreators&) {
-                                      return CodecCreators{[](auto*) { return nullptr; }, [](auto*) { return nullptr; }};
-                                  }};
+    const CodecReplacement broken{
+        *row, [](const CodecCreators&) {
+            return CodecCreators{[](auto*) { return nullptr; }, [](auto*) { return nullptr; }};
+        }};
     MediaRig rig{{.family = kCodecFamilyOpus}};
     EXPECT_EQ(rig.Capture(DeviceTone(40ms), 20ms), 0);
     EXPECT_TRUE(rig.sink.datagrams.empty());
@@ -125,7 +127,8 @@ TEST(Transmit, APauseDropsTheFrameBegunAndShowsInTheFrameCounter) {
     rig.Capture(DeviceTone(70ms), 10ms);
     std::ostringstream state;
     ivpmedia_write_audio_state(rig.ap, state);
-    EXPECT_EQ(state.str(), "\n\nTX Track:\n  codec: 40000000bb8000\n  seq: 4\n\n  block_count: 1\n\nRX Tracks:\n  None\n");
+    EXPECT_EQ(state.str(),
+              "\n\nTX Track:\n  codec: 40000000bb8000\n  seq: 4\n\n  block_count: 1\n\nRX Tracks:\n  None\n");
 
     ivpmedia_resume_outgoing_audio_processing(rig.ap);
     rig.Capture(Silence(20ms), 10ms);

@@ -127,7 +127,8 @@ FramePtr ivp_processor_preprocess_for_authentication(ivp_processor_& call, Frame
     bool admitted = false;
     if (frame->encrypted) {
         admitted = AuthenticatesEnciphered(call, frame);
-    } else if (const auto header = FullFrameHeader::Read(frame->Datagram()); !header || header->kind != FrameKind::New) {
+    } else if (const auto header = FullFrameHeader::Read(frame->Datagram());
+               !header || header->kind != FrameKind::New) {
         Trace(kPreprocess, "no authentication possible, frame is NOT a NEW");
         return nullptr;
     } else if (const auto token = KeyTokenOf(*frame); token.empty()) {

@@ -7,7 +7,8 @@
 #include "ivp/call/processor.h"
 
 ivp_processor_array::ivp_processor_array()
-    : next_(std::chrono::system_clock::now().time_since_epoch() / std::chrono::milliseconds{1} % kSize), slots_(kSize) {}
+    : next_(std::chrono::system_clock::now().time_since_epoch() / std::chrono::milliseconds{1} % kSize),
+      slots_(kSize) {}
 
 std::uint16_t ivp_processor_array::reserve_nextAvailableCallNumber() {
     const std::lock_guard lock{mutex_};

@@ -24,8 +24,9 @@ bool BeginsAnotherCall(ivp_processor_& call, const ivp_frame_& frame, const Full
 
 /// Empties the call that has waited longest for a key. It has sent nothing, so it can serve another peer.
 ivp_processor_* EvictOldestStranger(std::vector<ivp_processor_*>& provisional) {
-    const auto oldest = std::find_if(provisional.begin(), provisional.end(),
-                                     [](const ivp_processor_* call) { return !call->authenticated && !call->finished; });
+    const auto oldest = std::find_if(provisional.begin(), provisional.end(), [](const ivp_processor_* call) {
+        return !call->authenticated && !call->finished;
+    });
     if (oldest == provisional.end()) return nullptr;
     auto* call = *oldest;
     provisional.erase(oldest);
@@ -45,8 +46,8 @@ ivp_processor_* CreateIncomingCall(IvpEndpoint& endpoint) {
 
 ivp_processor_* CallForStranger(IvpEndpoint& endpoint, ConnectionToken token, const PeerAddress& source) {
     auto& provisional = endpoint.calls.provisional;
-    auto* call = provisional.size() < kMaxProvisionalCalls ? CreateIncomingCall(endpoint)
-                                                           : EvictOldestStranger(provisional);
+    auto* call =
+        provisional.size() < kMaxProvisionalCalls ? CreateIncomingCall(endpoint) : EvictOldestStranger(provisional);
     if (!call) return nullptr;
     provisional.push_back(call);
     call->remoteAddress = source;

@@ -23,8 +23,9 @@ std::optional<PeerAddress> PeerAddress::Resolve(const std::string& host, std::ui
 }
 
 ConnectionToken PeerAddress::TokenFor(std::uint16_t callNumber) const {
-    const auto bytes = IsIpv4() ? ByteSpan{reinterpret_cast<const std::uint8_t*>(&address_.v4.sin_addr), sizeof(in_addr)}
-                                : ByteSpan{address_.v6.sin6_addr.s6_addr}.last(sizeof(in_addr));
+    const auto bytes = IsIpv4()
+                           ? ByteSpan{reinterpret_cast<const std::uint8_t*>(&address_.v4.sin_addr), sizeof(in_addr)}
+                           : ByteSpan{address_.v6.sin6_addr.s6_addr}.last(sizeof(in_addr));
     return ConnectionToken{ByteReader{bytes}.U32Le()} << 32 | ConnectionToken{Port()} << 16 | callNumber;
 }
 

@@ -81,7 +81,8 @@ void Retransmit(ivp_tx& transmitter, SteadyClock::time_point now) {
         }
         if (frame->retry_due_timestamp >= now) continue;
 
-        FC_LOG(32, kModule, "ivp_transmitter_send_packets retry_due_timestamp: " << frame->retries << CallNumbers{*call});
+        FC_LOG(32, kModule,
+               "ivp_transmitter_send_packets retry_due_timestamp: " << frame->retries << CallNumbers{*call});
         if (frame->retries-- <= 0) {
             FC_LOG(32, kModule, "ivp_transmitter_send_packets Error Set Exhausted" << CallNumbers{*call});
             call->exhausted = true;

@@ -85,7 +85,8 @@ bool BeginsWithFrame(SpeexBits bits, int modeId) {
         SpeexBits header = bits;
         speex_bits_advance(&header, 1);
         // The query takes the coding, and leaves the size of its layer or -1.
-        int size = static_cast<int>(speex_bits_unpack_unsigned(&header, higher ? kHigherCodingBits : kNarrowbandCodingBits));
+        int size =
+            static_cast<int>(speex_bits_unpack_unsigned(&header, higher ? kHigherCodingBits : kNarrowbandCodingBits));
         speex_mode_query(speex_lib_get_mode(layer), SPEEX_SUBMODE_BITS_PER_FRAME, &size);
         if (size < 0) return false;
         speex_bits_advance(&bits, size);

@@ -71,10 +71,12 @@ std::optional<Packet> ParsePacket(std::span<const std::uint8_t> payload) {
     const std::size_t bodySize = size - kCountedBytes - padding;
     const std::size_t length = size + kUncountedBytes;
     if (length > payload.size() || (reduced && bodySize < samples)) {
-        return PrintOnce(Complaint::ShortBody, "\n(!!) check_body_of_packet() FAILED: Current packet to small !! size=%zu expected=%zu\n",
-                    payload.size(), std::max(length, reduced ? kHeaderBytes + samples + padding : 0));
+        return PrintOnce(Complaint::ShortBody,
+                         "\n(!!) check_body_of_packet() FAILED: Current packet to small !! size=%zu expected=%zu\n",
+                         payload.size(), std::max(length, reduced ? kHeaderBytes + samples + padding : 0));
     }
-    if (samples == 0) return PrintOnce(Complaint::NoSamples, "\nWavpackUnpackSamples() FAILED: no samples in packet !!");
+    if (samples == 0)
+        return PrintOnce(Complaint::NoSamples, "\nWavpackUnpackSamples() FAILED: no samples in packet !!");
     return Packet{length, reduced, samples, flags, in.Bytes(bodySize)};
 }
 
@@ -93,12 +95,14 @@ public:
 
     int encode(std::span<const std::int16_t> pcm, std::span<std::uint8_t> out) override {
         if (pcm.size() > kWavPackMaxBlockSamples) {
-            PrintOnce(Complaint::BlockTooLong, "\nivpcodecs_wavpack_encode() nbr_src_samples=%zu too high\n", pcm.size());
+            PrintOnce(Complaint::BlockTooLong, "\nivpcodecs_wavpack_encode() nbr_src_samples=%zu too high\n",
+                      pcm.size());
             return kCodecRefused;
         }
         const int length = WavpackPackSamplesForStream(pcm, out);
         if (length >= 0) return length;
-        PrintOnce(Complaint::Encoding, "\nivpcodecs_wavpack_encode() WavpackPackSamplesForStream returned encoded_length=%d\n", length);
+        PrintOnce(Complaint::Encoding,
+                  "\nivpcodecs_wavpack_encode() WavpackPackSamplesForStream returned encoded_length=%d\n", length);
         return kCodecFailed;
     }
 

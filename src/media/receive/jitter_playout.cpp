@@ -196,9 +196,9 @@ void LogBadUnit(int result, std::uint32_t offset) {
     if (offset == 0) {
         FC_LOG(8, "Collections", "read_and_process_next_chunk() BAD packet, decode result=" << result);
     } else {
-        FC_LOG(8, "Collections",
-               "read_and_process_next_chunk() BAD section, decode result=" << result
-                                                                           << " media_read_offset=" << offset);
+        FC_LOG(
+            8, "Collections",
+            "read_and_process_next_chunk() BAD section, decode result=" << result << " media_read_offset=" << offset);
     }
 }
 

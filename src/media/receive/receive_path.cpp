@@ -120,7 +120,8 @@ void ReceivePath::WriteState(std::ostream& out) const {
     for (const auto& track : tracks) {
         out << "  " << std::hex << track.key << std::dec << ":";
         if (track.jitter) {
-            for (const auto& [name, counter] : kDumpedCounters) out << "\n    " << name << ": " << *track.jitter.*counter;
+            for (const auto& [name, counter] : kDumpedCounters)
+                out << "\n    " << name << ": " << *track.jitter.*counter;
         } else {
             out << " no jitter buffer";
         }

@@ -66,4 +66,13 @@ async function leaksTone(sound, call, hertz) {
   return g722.length > 0 && hasTone(decodeG722(g722), hertz, call.offer.rate, { least: 100 });
 }
 
-module.exports = { RATE: SoundServer.RATE, startSound, hasTone, listenUntil, hearTone, talkAndHear, receiveTone, leaksTone };
+module.exports = {
+  RATE: SoundServer.RATE,
+  startSound,
+  hasTone,
+  listenUntil,
+  hearTone,
+  talkAndHear,
+  receiveTone,
+  leaksTone,
+};
