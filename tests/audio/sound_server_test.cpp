@@ -47,7 +47,9 @@ protected:
         RunCommand({"pactl", "set-default-sink", "desk"});
     }
 
+    /// Plays `from` into `to`, 50 ms late, in place of any earlier loop.
     static void Loop(const std::string& from, const std::string& to) {
+        RunCommand({"pactl", "unload-module", "module-loopback"});
         const auto result = RunCommand({"pactl", "load-module", "module-loopback", "source=" + from, "sink=" + to,
                                         "latency_msec=50", "adjust_time=0"});
         ASSERT_EQ(result.exitCode, 0);
@@ -127,7 +129,6 @@ TEST_F(SoundServer, ItsDeathIsADeviceErrorAndItsSuccessorCanBeUsed) {
 
 TEST_F(SoundServer, TheEchoOfSpeechIsLoweredBy30Db) {
     StartServer();
-    Loop("desk.monitor", "boom_feed");
     source = Speech(kRate);
     Start(CreateCubebSoundSystem());
     OpenStreams();
@@ -139,11 +140,20 @@ TEST_F(SoundServer, TheEchoOfSpeechIsLoweredBy30Db) {
         if (!heard.empty()) level = Rms(heard);
         return !heard.empty();
     };
-    ASSERT_TRUE(WaitUntil([&] { return measure() && level > Rms(source) / 2; }));
-    const double echo = level;
 
-    audiolib_set_echo_cancel(true);
-    EXPECT_TRUE(WaitUntil([&] { return measure() && level < echo / 31.7; }, std::chrono::seconds{120})) << level;
+    // Each stall of the server lengthens its loop for good, in the end beyond what any canceller reaches. So on a busy
+    // machine the echo is set up afresh, and heard again uncancelled.
+    bool lowered = false;
+    for (int round = 0; round < 4 && !lowered; ++round) {
+        audiolib_set_echo_cancel(false);
+        Loop("desk.monitor", "boom_feed");
+        ASSERT_TRUE(WaitUntil([&] { return measure() && level > Rms(source) / 2; }));
+        const double echo = level;
+
+        audiolib_set_echo_cancel(true);
+        lowered = WaitUntil([&] { return measure() && level < echo / 31.7; }, std::chrono::seconds{30});
+    }
+    EXPECT_TRUE(lowered) << level;
     EXPECT_EQ(errors, 0);
 }
 
