@@ -16,7 +16,6 @@
 namespace {
 
 constexpr char kModule[] = "General";
-constexpr char kLocalDisconnect[] = "Local Disconnect";
 constexpr int kInitialCycleMs = 8;
 /// The families of the codec table, and 0x04. Peers expect this very value.
 constexpr std::uint32_t kLocalCapability = 0x0B64;

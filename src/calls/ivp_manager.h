@@ -26,6 +26,9 @@ struct IvpEndpoint;
 class IVPManager : private EndpointListener {
 public:
     using ConnectionPtr = std::shared_ptr<IVPConnection>;
+
+    /// The cause that the peer is given when this side hangs up.
+    static constexpr char kLocalDisconnect[] = "Local Disconnect";
     struct Stats {};
 
     IVPManager();

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "bridge/calls/codec_rules.h"
 #include "bridge/support/bridge_rig.h"
+#include "client/task/client_task.h"
 #include "foundation/md5.h"
 #include "foundation/system/socket.h"
 #include "ivp/call/processor.h"
 #include "ivp/information_elements.h"
+#include "support/wait.h"
 
 using namespace std::chrono_literals;
 using enum IClientCommandIF::ConnectionType;
@@ -97,6 +101,14 @@ TEST(CallSetup, EachEndGivesItsDisconnectReason) {
     }
 }
 
+TEST(CallSetup, ALogOffTellsThePeerItsCause) {
+    BridgeRig rig;
+    rig.Connect(ConnectionType_User);
+    rig.core.DestroyConnection(rig.id);
+    rig.Settle();
+    EXPECT_EQ(rig.server.calls.events.back(), "disconnected 3 Local Disconnect");
+}
+
 TEST(CallSetup, ALogOffAtAnyPointLeavesNoCallAndNoListedTask) {
     for (const bool answered : {true, false}) {
         for (int cycles = 0; cycles < 16; ++cycles) {
@@ -113,6 +125,60 @@ TEST(CallSetup, ALogOffAtAnyPointLeavesNoCallAndNoListedTask) {
             EXPECT_TRUE(rig.manager.GetCallList().GetTasks().empty());
         }
     }
+}
+
+TEST(CallSetup, ALogOffLeavesNothingWhileTheTaskLoopAndTheCallsRunOnTheirOwnThreads) {
+    BridgeRig rig;
+    const auto repeat = [](auto step) {
+        return std::jthread{[step](const std::stop_token& stop) {
+            for (; !stop.stop_requested(); std::this_thread::yield()) step();
+        }};
+    };
+    const auto taskLoop = repeat([&] { rig.core.RunCycle(); });
+    const auto eventThread = repeat([&] { rig.bus->DispatchQueued(CLASS_IP); });
+    std::weak_ptr<IVPConnection> authenticated;
+    const auto ivpThread = repeat([&] {
+        rig.time.Step();
+        if (!rig.server.IsLinked() || authenticated.lock() == rig.server.calls.newestCall.lock()) return;
+        authenticated = rig.server.calls.newestCall;
+        rig.server.Send(BridgeRig::Authentication());
+    });
+
+    const auto& calls = rig.manager.GetCallList();
+    const std::function<bool()> moments[] = {
+        [] { return true; },
+        [&] { return !calls.GetTasks().empty(); },
+        [&] { return rig.core.GetConnectionStatus(rig.id) == IClientTask::TaskStatus_CallInProgress; },
+        [&] { return rig.model->GetParticipant(Presence::ParticipantKey{BridgeRig::kUserId}) != nullptr; },
+    };
+    for (const auto& hasCome : moments) {
+        // Without the port of a log-on server the call is placed at once.
+        rig.core.CreateConnectionGeneric(rig.id, {"ann", ""}, {"studio", 0}, BridgeRig::kUserId,
+                                         {"127.0.0.1", rig.server.calls.GetListenPort()}, ConnectionType_IpInterface,
+                                         {-1, 10s}, {}, 2, nullptr);
+        ASSERT_TRUE(WaitUntil(hasCome)) << &hasCome - moments;
+        rig.core.UpdateConference(rig.id, 9, 2);
+        rig.core.SetAudioGains(rig.id, 1, 1);
+        rig.core.GetStatistics(rig.id);
+        rig.core.DestroyConnection(rig.id);
+
+        // A command fails only once the task loop has let go of the connection.
+        ASSERT_TRUE(WaitUntil([&] {
+            return !rig.core.ResumeMedia(rig.id, {}) && calls.GetTasks().empty() &&
+                   rig.manager.GetNumberOfActiveConnections() == 0;
+        })) << &hasCome - moments;
+    }
+}
+
+TEST(CallSetup, SettingsThatNoCallCanHaveEndTheAttemptWithoutTraffic) {
+    BridgeRig rig;
+    // A matrix call runs at 16 kHz, which Opus is not offered at.
+    rig.config->SetAndValidateConnectionParameters(true, {EncryptionMode::Disabled, 0, CodecType::Opus, 48000, 20});
+    rig.Dial(ConnectionType_Meridax);
+    rig.Settle();
+    EXPECT_EQ(rig.core.GetConnectionStatus(rig.id), IClientTask::TaskStatus_ToBeReconnected);
+    EXPECT_TRUE(rig.manager.GetCallList().GetTasks().empty());
+    EXPECT_EQ(rig.server.calls.events, Events{});
 }
 
 TEST(CallSetup, AnIncomingCallIsAnsweredAndThenDropped) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bridge/support/bridge_rig.h"
+#include "foundation/md5.h"
 #include "media/media_processor.h"
 #include "messages/data_frame.h"
 #include "messages/list_messages.h"
@@ -59,6 +60,12 @@ struct Session : testing::Test, BridgeRig {
         return TakeEvents();
     }
 
+    /// How the current call's mixer plays Bob.
+    UserVolume BobsVolume() const {
+        const auto call = manager.GetCallList().GetCall(*manager.GetCallList().GetTaskById(id));
+        return ivpmedia_get_volume_and_priority(*call->GetMediaProcessor(), kBob.id).value_or(UserVolume{});
+    }
+
     void LogOn() {
         Connect(ConnectionType_IpInterface);
         Authenticate();
@@ -92,6 +99,76 @@ TEST_F(Session, NothingQueuedIsSentBeforeTheAuthenticationOfEachCall) {
         EXPECT_FALSE(model->GetParticipant(kOwn) || model->GetServerFromId(kServer));
         ASSERT_TRUE(StepUntil([&] { return server.IsLinked(); }));
     }
+}
+
+TEST_F(Session, EveryConnectionButAUsersNamesItsMasterBeforeItGoesOnLine) {
+    core.SetMasterUserCredentials("boss", 77);
+    Connect(ConnectionType_IpInterface);
+    Authenticate();
+    EXPECT_EQ(TakeRequests(),
+              (Events{Encoded(CVsMsgComponent{CMD_FC_UPDATE_CLIENT_MASTER, 77, "type=1;dname=boss;", "cu"}),
+                      Encoded(CVsMsg4x4{CMD_FC_UPDATE_CLIENT_STATUS, 8, 4, 0, 0})}));
+}
+
+TEST_F(Session, CommandsBecomeRequests) {
+    LogOn();
+    Say(Conference(kStage, "Stage"), OwnStatus(2));
+    TakeRequests();
+    const auto expect = [&](bool queued, const CVsMessage& request) {
+        Settle();
+        EXPECT_TRUE(queued);
+        EXPECT_EQ(TakeRequests(), Events{Encoded(request)}) << request.GetCommand();
+    };
+
+    expect(core.RequestContacts(id), CVsMsg1x4{CMD_GET_CONTACT_LIST, 0});
+    expect(core.RequestContactGroups(id), CVsMsg1x4{CMD_GET_CONTACT_GROUPS, 0});
+    expect(core.RequestChannels(id), CVsMsg1x4{CMD_GET_CHANNEL_CONTACTS, 0});
+    expect(core.RequestConferences(id, true), CVsMsg1x4{CMD_GET_CONFS, 1});
+    expect(core.RequestPublicConfList(id, false), CVsMsg1x4{CMD_GET_CONFS, 0});
+    expect(core.SelectPartition(id, 3), CVsMsg1x4{CMD_JOIN_PARTITION, 3});
+    expect(core.SelectRole(id, 4), CVsMsg1x4{CMD_JOIN_ROLE, 4});
+    expect(core.ChangeParticipantRole(id, 5), CVsMsg1x4{CMD_CHANGE_PARTICIPANT_ROLE, 5});
+    expect(core.SetICMode(id, 6), CVsMsg1x4{CMD_SET_IC_MODE, 6});
+    expect(core.SetStatus(id, clienttype_t::User, 6, 2, 3), CVsMsg4x4{CMD_FC_UPDATE_CLIENT_STATUS, 1, 6, 2, 3});
+    expect(core.SendInvite(id, 2, "ann", kStage.id, kBobsAddress), CVsMsgInvite{CMD_CONF_ACCEPT, kStage.id, "ann"});
+    expect(core.SendInvite(id, 9, "ann", kStage.id, kBobsAddress), CVsMsgInvite{CMD_CONF_REJECT, kStage.id, "ann"});
+    expect(core.SendChatMsg(id, kOwn.id, "ann", "hi", kBobsAddress), CVsMsgChat{kOwn.id, "ann", "hi"});
+    expect(core.SendConfConfLink(id, kStage.id, kFeed.id, 6, true),
+           CVsMsgConferenceLinkList{CVsConferenceLinkItem{{kStage, kFeed}, 6, 1}});
+    expect(core.CallConferenceParticipants(id, kStage.id, true), CVsMsg8_4{CMD_UPDATE_CONF_CALL, kStage.id, 1});
+    expect(core.SendEventToConference(id, kStage.id, IClientCommandIF::kTalkEvent, true),
+           CVsMsg8_4{CMD_UPDATE_CONF_TALK_EVENT, kStage.id, 1});
+    expect(core.SendEventToConference(id, kStage.id, IClientCommandIF::kControlEvent, false),
+           CVsMsg8_4{CMD_UPDATE_CONF_CONTROL_EVENT, kStage.id, 0});
+    expect(core.RMKConferenceParticipants(id, kStage.id), CVsMsg1x8{CMD_UPDATE_CONF_RMK, kStage.id});
+}
+
+TEST_F(Session, AReconnectionBesideAPanelsCallKeepsTheModelAndMovesItToTheNewCall) {
+    ScriptedServer matrix;
+    matrix.calls.incomingType = IVPConnectionType::Matrix;
+    matrix.calls.SetDefaultDecryptionKey(FcMd5::GetMd5HashFromString("panel"));
+    int panelId = 0;
+    core.CreateConnection(panelId, {"panel", ""}, {"matrix", 1}, {"127.0.0.1", matrix.calls.GetListenPort()},
+                          ConnectionType_GenericNoAuth, 0);
+    LogOn();
+    ASSERT_TRUE(matrix.IsLinked());
+    Say(Conference(kStage, "Stage"), BobIs(clientstatus_t::Online), Member(kBob, 2), OwnStatus(2));
+    core.SetConferenceVolume(id, kStage.id, 5000, false);
+    Settle();
+
+    server.calls.DisconnectAll();
+    Settle();
+    EXPECT_EQ(TakeEvents(), Events{"ended 3"});
+    EXPECT_TRUE(model->GetParticipant(kBob));
+
+    ASSERT_TRUE(StepUntil([&] { return server.IsLinked(); }));
+    Authenticate();
+    EXPECT_EQ(Say(OwnStatus(2)), (Events{"online 7 1:2:3:2a", "ready", "own 9 2"}));
+    EXPECT_EQ(BobsVolume().volume, 5000);
+    TakeRequests();
+    core.RMKConferenceParticipants(id, kStage.id);
+    Settle();
+    EXPECT_EQ(TakeRequests(), Events{Encoded(CVsMsg1x8{CMD_UPDATE_CONF_RMK, kStage.id})});
 }
 
 TEST_F(Session, AnAuthenticationThatLogsNobodyInEndsTheCall) {
@@ -143,21 +220,43 @@ TEST_F(Session, MessagesBecomeEvents) {
               (Events{"signal 9 1 1", "signal 9 2 1", "signal 9 3 0", "signal 9 5 1"}));
     EXPECT_EQ(Say(CVsMsgInvite{CMD_CONF_ACCEPT, kStage.id, "bob"}, CVsMsgChat{kBob.id, "bob", "hi"}),
               (Events{"invite 9 bob 2 1:2:3:5", "chat 5 bob hi"}));
+    EXPECT_EQ(Say(CVsMsgComponentExt{CMD_CONTACT_GROUP_LIST, 3, "crew", "", ""},
+                  CVsMsgStr{CMD_CONTACT_LIST, "id=5;cgid=3;uname=bob"}),
+              (Events{"group 0 3 crew", "contact 0 5 3"}));
+    EXPECT_EQ(Say(CVsMsgSetParticipantDisplayName{kBob, "Robert"}), Events{});
+    EXPECT_EQ(model->GetParticipant(kBob)->GetDisplayName(), "Robert");
     EXPECT_EQ(
         Say(BobIs(clientstatus_t::Offline), CVsMsgConferenceList{CVsConferenceItem{.id = kStage, .remove = true}}),
         (Events{"status 5 1", "removed 9"}));
     EXPECT_FALSE(model->GetParticipant(kBob) || model->GetConference(kStage));
 }
 
+TEST_F(Session, AParticipantIsNamedAfterItsType) {
+    LogOn();
+    const std::pair<clienttype_t, const char*> rows[] = {
+        {clienttype_t::User, "client_ivr.00000005"},
+        {clienttype_t::FourWire, "channel_ivr.00000005"},
+        {clienttype_t::TamborilGeneric, "client_ivr.00000005"},
+        {clienttype_t::MasterStation, "client_ivr.ms.00000005"},
+        {clienttype_t::RkSip, "client_ivr.rksip.00000005"},
+        {clienttype_t::Meridax, "client_ivr.00000005"},
+    };
+    for (const auto& [type, name] : rows) {
+        Say(BobIs(clientstatus_t::Offline),
+            CVsMsgClientStatus{kBob, type, kBobsAddress, clientstatus_t::Online, false, "Bob", 0, 0});
+        ASSERT_TRUE(model->GetParticipant(kBob)) << name;
+        EXPECT_EQ(model->GetParticipant(kBob)->GetName(), name);
+    }
+}
+
 TEST_F(Session, MembersAreHeardAtTheLinksVolumeWhichTheServerLearnsOnceItHasSettled) {
     config->SetUserConfPriority("", "studio.ann", kStage.id, 3);
     LogOn();
     Say(Conference(kStage, "Stage"), BobIs(clientstatus_t::Online), Member(kBob, 2), OwnStatus(2));
-    const auto call = manager.GetCallList().GetCall(*manager.GetCallList().GetTaskById(id));
     const auto setVolume = [&](std::uint16_t volume) {
         core.SetConferenceVolume(id, kStage.id, volume, true);
         Step(100);
-        return ivpmedia_get_volume_and_priority(*call->GetMediaProcessor(), kBob.id).value_or(UserVolume{});
+        return BobsVolume();
     };
     const auto report = [](unsigned volume) {
         return Events{Encoded(CVsMsg8_4{CMD_UPDATE_CONF_VOLUME, kStage.id, volume})};

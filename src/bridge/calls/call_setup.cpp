@@ -139,7 +139,7 @@ bool IClientIvpManager::HangupCall(IClientTask& task) {
     task.SetTaskStatus(TaskStatus_ClearingCall);
     // Not by its token, which an unanswered call lacks.
     const auto connection = calls_->GetCall(task);
-    return connection && connection->Disconnect("");
+    return connection && connection->Disconnect(kLocalDisconnect);
 }
 
 void IClientIvpManager::ClearTask(IClientTask& task) {

@@ -8,7 +8,6 @@
 #include "client/events/client_events.h"
 #include "datalink/ivp_data_connection.h"
 #include "messages/data_frame.h"
-#include "messages/value_messages.h"
 
 namespace {
 
@@ -40,6 +39,8 @@ std::string Describe(const IClientEvent& event) {
     if (const auto* e = event.As<ICReceivedInvite>())
         return Words("invite", e->conferenceId, e->userName, e->command, IVPAddress{e->senderAddress});
     if (const auto* e = event.As<ICReceivedChatMsg>()) return Words("chat", e->senderId, e->senderName, e->message);
+    if (const auto* e = event.As<ICNewContactGroupItem>()) return Words("group", e->modification, e->groupId, e->name);
+    if (const auto* e = event.As<ICNewContactItem>()) return Words("contact", e->modification, e->userId, e->groupId);
     if (const auto* e = event.As<ICNewConferenceItem>())
         return Words("conference", e->conferenceId, e->name, e->permission, e->index, e->count);
     if (const auto* e = event.As<ICRemoveConferenceItem>()) return Words("removed", e->conferenceId);
@@ -118,8 +119,12 @@ void BridgeRig::Connect(IClientCommandIF::ConnectionType type) {
     Settle();
 }
 
+CVsMsg2x8 BridgeRig::Authentication() {
+    return {CVsMessage::CMD_AUTHENTICATED, kServer.id, kOwnAddress.value};
+}
+
 void BridgeRig::Authenticate() {
-    server.Send(CVsMsg2x8{CVsMessage::CMD_AUTHENTICATED, kServer.id, kOwnAddress.value});
+    server.Send(Authentication());
     Settle();
 }
 

@@ -16,9 +16,8 @@
 #include "datalink/ivp_data_endpoint.h"
 #include "foundation/events/event_manager.h"
 #include "foundation/settings/config.h"
+#include "messages/value_messages.h"
 #include "support/stepped_time.h"
-
-class CVsMessage;
 
 /// The far end of a client's call, on loopback: answers, runs the data link, and says only what a test has it say.
 class ScriptedServer : private IvpDataEndpoint {
@@ -57,6 +56,8 @@ public:
     void Dial(IClientCommandIF::ConnectionType type);
     /// Dials, and steps until the data link is up. Throws when it does not get there.
     void Connect(IClientCommandIF::ConnectionType type);
+    /// What a server sends to let the user in.
+    static CVsMsg2x8 Authentication();
     /// Has the server authenticate the call, and lets that settle.
     void Authenticate();
 
