@@ -51,6 +51,7 @@ void IClientManager::Init(ClientServices services, E_InstanceType instanceType,
     shutdownCountdown_ = kShutdownCycles;
 
     services.ivp.Init(*this);
+    if (const std::lock_guard lock{muteMutex_}; isOutgoingAudioMuted_) services.ivp.MuteOutgoingAudio(true);
     FC_LOG(32, kClientLog, "IClientManager::Init() leaving");
 }
 

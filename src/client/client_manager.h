@@ -253,6 +253,10 @@ private:
     std::condition_variable wakeCondition_;
     bool wakeRequested_ = false;
 
+    /// Keeps a mute that is asked for before Init, and orders it with later ones.
+    std::mutex muteMutex_;
+    bool isOutgoingAudioMuted_ = false;
+
     std::atomic<IvpSide*> ivp_ = nullptr;
     std::atomic<DeviceInventory*> devices_ = nullptr;
     std::atomic<E_InstanceType> instanceType_ = InstanceType_Default;

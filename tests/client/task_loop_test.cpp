@@ -89,6 +89,7 @@ TEST_F(TaskLoop, KeepsFiveEndedConnectionsAndThoseBehindOneStillInUse) {
 }
 
 TEST_F(TaskLoop, TakesCommandsBeforeInitButDoesNotRun) {
+    FakeIvpSide late;
     IClientManager fresh;
     int id = 0;
     EXPECT_TRUE(fresh.CreateConnection(id, "a", "A", 1, {"s", 1}, {}));
@@ -100,6 +101,9 @@ TEST_F(TaskLoop, TakesCommandsBeforeInitButDoesNotRun) {
     fresh.Stop();
 
     EXPECT_EQ(fresh.GetConnectionStatus(id), TaskStatus_ToBeAuthenticated);
+
+    fresh.Init({late, devices, logins.Factory()});
+    EXPECT_EQ(late.TakeTraffic().controls, (Texts{"Init", "MuteOutgoingAudio 1"}));
 }
 
 TEST_F(TaskLoop, HandlersGetEachEventOnceInOrderAndMayChangeTheList) {

@@ -74,5 +74,7 @@ IClientConnectionStatistics IClientManager::GetStatistics(int connectionId) {
 }
 
 void IClientManager::MuteOutgoingAudio(bool mute) {
+    const std::lock_guard lock{muteMutex_};
+    isOutgoingAudioMuted_ = mute;
     if (IvpSide* ivp = ivp_) ivp->MuteOutgoingAudio(mute);
 }

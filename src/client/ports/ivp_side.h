@@ -14,7 +14,7 @@ class IvpSide {
 public:
     virtual ~IvpSide() = default;
 
-    // The manager's operations of the same names call these, holding no lock.
+    // The manager's operations of the same names call these, without the lock of its task lists.
 
     /// Opens the socket and starts to forward the bus's connection events to the OnEvent of `commands`.
     virtual void Init(IClientCommandIF& commands) = 0;
@@ -29,6 +29,7 @@ public:
     virtual void Pause() = 0;
     virtual void Resume() = 0;
     virtual void InitializeIvpSocket() = 0;
+    /// Must not wait or issue a command: the manager orders these calls with a lock.
     virtual void MuteOutgoingAudio(bool mute) = 0;
 
     // The manager holds its lock while it calls these: they must not issue a command, nor wait for a thread that may.
