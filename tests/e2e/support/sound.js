@@ -1,5 +1,6 @@
 'use strict';
 
+const { setImmediate: nextTurn } = require('node:timers/promises');
 const { beep, decodeG722, toneLevels } = require('../../../standin/signals');
 const { SoundServer } = require('../../../standin/sound_server');
 const { waitUntil } = require('../../../standin/wait');
@@ -60,8 +61,15 @@ function receiveTone(call, hertz, decode = decodeG722) {
   );
 }
 
-/** Whether a stand-in's G.722 call receives `hertz` while the sound server plays for a second and a half. */
+/** Waits until a stand-in has read the sound that is in its socket already; on a busy machine that can be seconds. */
+async function catchUp(call) {
+  const pollOnce = () => nextTurn().then(nextTurn);
+  for (let more = true; more;) more = (await receiveDuring(call, pollOnce)).length > 0;
+}
+
+/** Whether a stand-in's G.722 call is sent `hertz` while the sound server plays for the next second and a half. */
 async function leaksTone(sound, call, hertz) {
+  await catchUp(call);
   const g722 = await receiveDuring(call, () => listenUntil(sound, 'sound', (pcm) => pcm.length > 3 * SoundServer.RATE));
   return g722.length > 0 && hasTone(decodeG722(g722), hertz, call.offer.rate, { least: 100 });
 }
