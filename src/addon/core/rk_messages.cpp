@@ -56,7 +56,9 @@ void HideSecrets(JSONValue& value, int depth) {
     } else if (value.IsArray()) {
         for (JSONValue& element : value.GetArray()) HideSecrets(element, depth + 1);
     } else if (value.IsObject()) {
-        for (auto& member : value.GetObject()) {
+        // By index: comparing rapidjson's mutable iterators is ambiguous in C++20.
+        for (rapidjson::SizeType i = 0; i < value.MemberCount(); ++i) {
+            auto& member = value.MemberBegin()[i];
             HideSecrets(member.value, IsSecret(member.name.GetString()) ? kMaxPrintedDepth + 1 : depth + 1);
         }
     }
