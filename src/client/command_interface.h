@@ -166,7 +166,7 @@ public:
     virtual void SetEncryptionMode(int connectionId, int mode) = 0;
     virtual void SetEncryptionKeys(int connectionId, const std::vector<std::string>& keys) = 0;
 
-    /// Takes effect with the next call.
+    /// Holds for the volumes that are set from now on, in the running call too.
     virtual void SetConnectionConfigKey(int connectionId, std::string_view key) = 0;
 
     // Audio devices and routes

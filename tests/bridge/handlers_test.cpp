@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "audio/audio_library.h"
+#include "audio/inventory/device_info_manager.h"
+#include "audio/library/audio_info.h"
+#include "audio/support/fake_sound_card.h"
 #include "bridge/support/bridge_rig.h"
 #include "foundation/md5.h"
 #include "media/media_processor.h"
@@ -25,6 +29,8 @@ constexpr ParticipantKey kBob{5};
 constexpr IVPAddress kBobsAddress{1, 2, 3, 5};
 constexpr ConferenceKey kStage{9};
 constexpr ConferenceKey kFeed{0x10001};
+/// What a matrix tells a panel of its network, with protection level 2.
+constexpr char kNetworkConfiguration[] = "00000003 0001 0005 0064 00 02 00 00 00";
 
 CVsMsgConferenceList Conference(ConferenceKey key, const char* name) {
     return CVsMsgConferenceList{CVsConferenceItem{.id = key, .name = name, .perms = 3}};
@@ -271,6 +277,79 @@ TEST_F(Session, MembersAreHeardAtTheLinksVolumeWhichTheServerLearnsOnceItHasSett
     EXPECT_EQ(TakeRequests(), Events{});
     time.RunFor(3s);
     EXPECT_EQ(TakeRequests(), report(40000));
+
+    config->SetUserConfPriority("", "booth", kStage.id, 1);
+    core.SetConnectionConfigKey(id, "booth");
+    EXPECT_EQ(setVolume(5000).priority, 1);
+}
+
+/// A sound card for the audio manager, which must be there before the rig.
+struct WithSoundCard {
+    WithSoundCard() { audiolib_init_audio({}, card.System()); }
+
+    FakeSoundCard card;
+    ScopedSingleton<AudioInfo> library;
+    ScopedSingleton<PortAudioInfoManager> inventory;
+};
+
+struct Routes : WithSoundCard, Session {};
+
+TEST_F(Routes, AreSetBeforeTheAuthenticationReportedAfterItAndRestoredOnANewCall) {
+    const auto attach = [&](int port, IClientCommandIF::AudioDirection direction) {
+        const int device = direction == IClientCommandIF::AudioDirection_Playback
+                               ? PortAudioInfoManager::kSpeakerIndex
+                               : PortAudioInfoManager::kMicrophoneIndex;
+        core.AttachConnectionToAudioDevice(core.HasAudioDeviceStatusChanged().transactNbr, id, device, port, direction);
+        Settle();
+        return TakeRequests();
+    };
+    config->SetAudioDriverCaptureBufferSize(5);
+    config->SetAudioDriverPlaybackBufferSize(5);
+    const auto online = [](unsigned inputs, unsigned outputs) {
+        return Events{Encoded(CVsMsg4x4{CMD_FC_UPDATE_CLIENT_STATUS, 1, 4, inputs, outputs})};
+    };
+    Connect(ConnectionType_User);
+    EXPECT_EQ(attach(0, IClientCommandIF::AudioDirection_Capture), Events{});
+    Authenticate();
+    EXPECT_EQ(TakeRequests(), online(1, 0));
+
+    EXPECT_EQ(attach(64, IClientCommandIF::AudioDirection_Playback), Events{});
+    EXPECT_EQ(core.GetConnectionLastActionError(id), "1");
+    EXPECT_EQ(attach(0, IClientCommandIF::AudioDirection_Playback), online(1, 1));
+    EXPECT_TRUE(card.IsRunning());
+
+    server.calls.DisconnectAll();
+    Settle();
+    EXPECT_FALSE(card.IsRunning());
+    ASSERT_TRUE(StepUntil([&] { return server.IsLinked(); }));
+    Authenticate();
+    EXPECT_EQ(TakeRequests(), online(1, 1));
+    EXPECT_TRUE(card.IsRunning());
+}
+
+TEST(Panel, CommandsBecomeMatrixMessages) {
+    BridgeRig rig;
+    rig.Connect(ConnectionType_Meridax);
+    rig.server.SendBytes(FromHex(kNetworkConfiguration));
+    rig.Settle();
+    rig.server.received.clear();
+    const auto expect = [&](bool queued, const std::string& start) {
+        rig.Settle();
+        const auto received = std::exchange(rig.server.received, {});
+        ASSERT_TRUE(queued && received.size() == 1) << start;
+        EXPECT_EQ(Hex(received[0]).substr(0, start.size()), start);
+    };
+
+    const std::string port = "000000010000";
+    expect(rig.core.MdxResetPanelAction(rig.id), port + "92");
+    expect(rig.core.MdxProcessingAudio(rig.id, true), "0000000a0100");
+    expect(rig.core.MdxDspSilenceDetection(rig.id, true), "0000000b0001");
+    expect(rig.core.DialOutSipMessageReply(rig.id, true, 2), port + "f10102000000");
+    expect(rig.core.DisconnectSipCallMessageReply(rig.id, false, 3), port + "f40003000000");
+    expect(rig.core.NotifyIncomingSipCall(rig.id, "A"), port + "f24100");
+    expect(rig.core.NotifyDisconnectedSipCall(rig.id, 486), port + "f3e6010000");
+    expect(rig.core.NotifyIncomingSipDialInfo(rig.id, "1"), port + "f5013100");
+    expect(rig.core.NotifyIncomingSipCliInfo(rig.id, "B"), port + "f64200");
 }
 
 TEST(Panel, MatrixMessagesBecomeEvents) {
@@ -303,7 +382,7 @@ TEST(Panel, MatrixMessagesBecomeEvents) {
     rig.core.MdxUpdatekey(rig.id, 2, 1, 1);
     rig.Settle();
     EXPECT_TRUE(rig.server.received.empty());
-    rig.server.SendBytes(FromHex("00000003 0001 0005 0064 00 02 00 00 00"));
+    rig.server.SendBytes(FromHex(kNetworkConfiguration));
     rig.Settle();
     EXPECT_EQ(rig.TakeEvents(), Events{"type 23"});
     EXPECT_EQ(rig.config->GetMeridaxConfig().GetLastReceivedNetworkType(), 2);
