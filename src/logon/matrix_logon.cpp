@@ -13,6 +13,7 @@
 #include "foundation/system/socket.h"
 #include "logon/matrix_messages.h"
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `text` is a chain of <<.
 #define LOG_LOGIN(level, text) FC_LOG(level, "Collections", "[MLOGIN]" << text)
 
 namespace {

@@ -33,14 +33,16 @@ protected:
     void StartServer() {
         std::vector<std::string> command{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
                                          "--log-target=null"};
-        for (const std::string name : {"desk", "headset", "boom_feed", "lapel_feed"}) {
-            command.push_back("--load=module-null-sink rate=48000 channels=1 norewinds=1 sink_name=" + name +
-                              " sink_properties=device.description=" + name);
-        }
-        for (const std::string name : {"boom", "lapel"}) {
-            command.push_back("--load=module-remap-source master=" + name + "_feed.monitor source_name=" + name +
-                              " source_properties=device.description=" + name);
-        }
+        const auto sink = [](const std::string& name) {
+            return "--load=module-null-sink rate=48000 channels=1 norewinds=1 sink_name=" + name +
+                   " sink_properties=device.description=" + name;
+        };
+        const auto source = [](const std::string& name) {
+            return "--load=module-remap-source master=" + name + "_feed.monitor source_name=" + name +
+                   " source_properties=device.description=" + name;
+        };
+        for (const auto* name : {"desk", "headset", "boom_feed", "lapel_feed"}) command.push_back(sink(name));
+        for (const auto* name : {"boom", "lapel"}) command.push_back(source(name));
         command.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + folder.File("socket"));
         server.emplace(command);
         ASSERT_TRUE(WaitUntil([] { return RunCommand({"pactl", "set-default-source", "boom"}).exitCode == 0; }));

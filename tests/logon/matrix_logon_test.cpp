@@ -115,7 +115,8 @@ TEST_F(MatrixLogon, TakesAnAnswerByteByByte) {
     GiveIdentifier();
     TakeRequest();
     int sent = 0;
-    for (const std::uint8_t byte : FromHex("1a47" + kThisServer + kMedia + kAccepted)) {
+    const auto answer = FromHex("1a47" + kThisServer + kMedia + kAccepted);
+    for (const std::uint8_t byte : answer) {
         ASSERT_EQ(task->GetTaskStatus(), IClientTask::TaskStatus_Authenticating);
         matrix->Send(ByteSpan{&byte, 1});
         ++sent;

@@ -93,7 +93,7 @@ struct fcEventCommandIVP : fcEventIP {
 
 struct CNewConnectionEvent final : fcEventCommandIVP {
     CNewConnectionEvent(int connection, std::string user)
-        : fcEventCommandIVP{eIVPSubclass::DataConnected, connection}, userName{std::move(user)} {}
+        : fcEventCommandIVP{eIVPSubclass::DataConnected, connection}, userName(std::move(user)) {}
 
     std::string userName;
 };

@@ -7,6 +7,7 @@
 #include "foundation/log.h"
 #include "foundation/strings.h"
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `text` is a chain of <<.
 #define LOG_SETTING(text) FC_LOG(8, "Collections", "[CORE][CONFIG_MDX]" << text)
 
 namespace {
