@@ -37,12 +37,12 @@ protected:
             return "--load=module-null-sink rate=48000 channels=1 norewinds=1 sink_name=" + name +
                    " sink_properties=device.description=" + name;
         };
-        const auto source = [](const std::string& name) {
+        const auto microphone = [](const std::string& name) {
             return "--load=module-remap-source master=" + name + "_feed.monitor source_name=" + name +
                    " source_properties=device.description=" + name;
         };
         for (const auto* name : {"desk", "headset", "boom_feed", "lapel_feed"}) command.push_back(sink(name));
-        for (const auto* name : {"boom", "lapel"}) command.push_back(source(name));
+        for (const auto* name : {"boom", "lapel"}) command.push_back(microphone(name));
         command.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + folder.File("socket"));
         server.emplace(command);
         ASSERT_TRUE(WaitUntil([] { return RunCommand({"pactl", "set-default-source", "boom"}).exitCode == 0; }));
