@@ -30,9 +30,12 @@ protected:
 
     /// It has the loudspeakers desk (the default) and headset, and the microphones boom (the default) and lapel, which
     /// hear what is played into boom_feed and lapel_feed.
+    ///
+    /// Without shared memory: with it, PulseAudio 16 now and then aborts on its own assertion (n_imported in
+    /// memblock_replace_import) when a client whose sound a loopback still holds closes its streams.
     void StartServer() {
-        std::vector<std::string> command{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                         "--log-target=null"};
+        std::vector<std::string> command{
+            "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm", "--log-target=null"};
         const auto sink = [](const std::string& name) {
             return "--load=module-null-sink rate=48000 channels=1 norewinds=1 sink_name=" + name +
                    " sink_properties=device.description=" + name;
