@@ -7,11 +7,13 @@
 #include <thread>
 
 #include "foundation/logging/log_file.h"
+#include "foundation/logging/log_throttle.h"
 #include "foundation/logging/logger.h"
 #include "foundation/settings/config.h"
 #include "foundation/strings.h"
 #include "support/log_capture.h"
 #include "support/process.h"
+#include "support/stepped_time.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -106,6 +108,31 @@ TEST(Log, TakesItsDestinationsFromTheSettings) {
     EXPECT_TRUE(trace.starts_with("----------->Log Reinitialized Here<-----------\n"));
     EXPECT_TRUE(trace.ends_with("detail\n") && trace.find("failure") == std::string::npos) << trace;
     EXPECT_TRUE(errors.ends_with("failure\n")) << errors;
+}
+
+TEST(Log, AThrottledTextIsWrittenOncePerPeriodWithItsCount) {
+    ManualClock clock;
+    LogCapture log;
+    LogThrottle throttle;
+    const auto burst = [&](int occurrences) {
+        for (int i = 0; i < occurrences; ++i) FC_LOG_THROTTLED(throttle, 2, "RX/TX", "short datagram");
+    };
+    burst(10000);
+    EXPECT_EQ(log.Count("short datagram"), 1);
+    EXPECT_FALSE(log.Contains("times since"));
+
+    clock.Advance(LogThrottle::kPeriod - std::chrono::milliseconds{1});
+    burst(5);
+    EXPECT_EQ(log.Count("short datagram"), 1);
+    clock.Advance(std::chrono::milliseconds{1});
+    burst(1);
+    EXPECT_EQ(log.Count("short datagram"), 2);
+    EXPECT_TRUE(log.Contains("short datagram (10005 times since the last such line)")) << log.Text();
+
+    // Occurrences counted elsewhere, by a thread that may not log, are reported in one line.
+    clock.Advance(LogThrottle::kPeriod);
+    EXPECT_EQ(throttle.Count(750), 750U);
+    EXPECT_EQ(throttle.Count(3), 0U);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+/// Holds back a log line whose cause is outside input, so that no peer decides how much the log holds.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+
+#include "foundation/clock.h"
+#include "foundation/log.h"
+
+/// Lets one text through at most once per period, with the number of occurrences that it stands for.
+/// Any thread; takes no lock and allocates nothing. Not for an audio thread: a line let through does I/O, so an audio
+/// thread only counts, and a thread that may do I/O reports the count.
+class LogThrottle {
+public:
+    static constexpr std::chrono::seconds kPeriod{10};
+
+    explicit LogThrottle(SteadyClock::duration period = kPeriod) : period_(period.count()) {}
+
+    /// Counts `occurrences`. Returns how many the line that is due now stands for, or 0 when no line is due.
+    /// The first occurrence is due at once.
+    std::uint64_t Count(std::uint64_t occurrences = 1);
+
+private:
+    const SteadyClock::rep period_;
+    std::atomic<std::uint64_t> pending_{0};
+    std::atomic<SteadyClock::rep> nextLine_{SteadyClock::duration::min().count()};
+};
+
+/// What a held-back line adds to its text: nothing for a single occurrence, else " (N times since the last such line)".
+struct LogThrottleCount {
+    std::uint64_t occurrences;
+};
+std::ostream& operator<<(std::ostream& out, LogThrottleCount count);
+
+/// FC_LOG through `throttle`: writes at most one line per period, and says how many occurrences it stands for.
+///
+///     static LogThrottle shortDatagrams;
+///     FC_LOG_THROTTLED(shortDatagrams, 2, "RX/TX", "received less than 4 bytes, nBytes=" << size);
+#define FC_LOG_THROTTLED(throttle, level, module, ...)                                     \
+    do {                                                                                   \
+        if (IsLogLevelOn(level)) [[unlikely]] {                                            \
+            if (const auto fcLogOccurrences = (throttle).Count(); fcLogOccurrences > 0) {  \
+                FC_LOG(level, module, __VA_ARGS__ << LogThrottleCount{fcLogOccurrences}); \
+            }                                                                              \
+        }                                                                                  \
+    } while (false)
