@@ -38,11 +38,11 @@ std::ostream& operator<<(std::ostream& out, LogThrottleCount count);
 ///
 ///     static LogThrottle shortDatagrams;
 ///     FC_LOG_THROTTLED(shortDatagrams, 2, "RX/TX", "received less than 4 bytes, nBytes=" << size);
-#define FC_LOG_THROTTLED(throttle, level, module, ...)                                     \
-    do {                                                                                   \
-        if (IsLogLevelOn(level)) [[unlikely]] {                                            \
-            if (const auto fcLogOccurrences = (throttle).Count(); fcLogOccurrences > 0) {  \
+#define FC_LOG_THROTTLED(throttle, level, module, ...)                                    \
+    do {                                                                                  \
+        if (IsLogLevelOn(level)) [[unlikely]] {                                           \
+            if (const auto fcLogOccurrences = (throttle).Count(); fcLogOccurrences > 0) { \
                 FC_LOG(level, module, __VA_ARGS__ << LogThrottleCount{fcLogOccurrences}); \
-            }                                                                              \
-        }                                                                                  \
+            }                                                                             \
+        }                                                                                 \
     } while (false)
