@@ -14,6 +14,8 @@
 #include "ivp/frame_pool.h"
 #include "media/support/media_rig.h"
 #include "support/allocation_counter.h"
+#include "support/hex.h"
+#include "support/log_capture.h"
 #include "support/stepped_time.h"
 #include "support/wait.h"
 
@@ -125,6 +127,37 @@ TEST(MediaPath, MangledFramesDoNoHarmAndLeakNothing) {
         }
     }
     EXPECT_EQ(CountFrames().held, 0U);
+}
+
+TEST(MediaPath, AFloodOfMalformedOpusWritesAFewLinesNoneOfThemWhilePlaying) {
+    constexpr std::uint32_t kStranger = 0x99;
+    constexpr int kBadPackets = 1000;
+    LogCapture log;
+    Link link{{.family = kCodecFamilyOpus}};
+    const Pcm tone = DeviceTone(20ms * kBadPackets, kToneHertz);
+    Pcm out(tone.size());
+    log.Clear();
+    const auto lines = [&] { return log.Count(" MODULE:"); };
+    int linesWhilePlaying = 0;
+    const std::size_t block = 20 * kDeviceSamplesPerMs;
+    for (std::uint16_t i = 0; i < kBadPackets; ++i, link.clock.Advance(20ms)) {
+        const auto at = i * block;
+        link.sender.Capture(std::span{tone}.subspan(at, block), 20ms);
+        // Its length prefix promises 64 bytes, and one follows.
+        ivpmedia_incoming_audio_frame(link.receiver.ap,
+                                      ReceivedFrame({.frameCounter = i, .userId = kStranger}, FromHex("4001")));
+        const auto before = lines();
+        ivpmedia_read_mixed_audio_data(link.receiver.ap, std::span{out}.subspan(at, block));
+        linesWhilePlaying += lines() - before;
+    }
+
+    EXPECT_EQ(linesWhilePlaying, 0);
+    EXPECT_LE(log.Count("ivpcodecs_opus_decode()"), 3);
+    EXPECT_LE(log.Count("BAD packet"), 3);
+    EXPECT_LE(lines(), 30) << "with those of two new tracks\n" << log.Text();
+    for (std::size_t at = out.size() / 2; at < out.size(); at += 960) {
+        ASSERT_NEAR(ToneAmplitude(std::span{out}.subspan(at, 960)), 8000, 2000) << at;
+    }
 }
 
 TEST(MediaPath, TheFlowsAndEveryControlRunAtOnce) {

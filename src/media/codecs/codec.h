@@ -85,4 +85,8 @@ public:
                                        bool /*useFec*/) {
         return {kCodecRefused};
     }
+
+    /// Logs what the decoding calls have refused since the last report. Decoding may run on an audio thread, so it
+    /// only counts, and a thread that may do I/O calls this, at the same time as decoding if need be.
+    virtual void ReportRefusals() {}
 };

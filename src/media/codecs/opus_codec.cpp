@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
-#include <sstream>
 
 #include "foundation/bytes.h"
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 
 namespace {
 
@@ -172,6 +173,21 @@ public:
     void reset() override { LogReset(); }
     bool has_decode_missed() const override { return true; }
 
+    void ReportRefusals() override {
+        for (std::size_t kind = 0; kind < kRefusalKinds; ++kind) {
+            auto& refused = refused_[kind];
+            const auto count = refused.count.exchange(0, std::memory_order_relaxed);
+            if (count == 0 || !IsLogLevelOn(2)) continue;
+            const auto due = Throttles()[kind].Count(count);
+            if (due == 0) continue;
+            const auto first = refused.first.load(std::memory_order_relaxed);
+            const auto second = refused.second.load(std::memory_order_relaxed);
+            FC_LOG(2, "General",
+                   "ivpcodecs_opus_decode() " << this << Explanation{static_cast<Refusal>(kind), first, second}
+                                              << LogThrottleCount{due});
+        }
+    }
+
 private:
     enum class Mode { Plain, RedundancyOrConcealment, RedundancyOnly };
 
@@ -181,17 +197,17 @@ private:
         ByteReader in{payload};
         const std::size_t length = ReadLengthPrefix(in);
         const auto packet = in.Bytes(length);
-        if (length == 0 || !in.Ok()) return Fail(" wrong frame size ", length);
+        if (length == 0 || !in.Ok()) return Refuse(Refusal::WrongFrameSize, length);
         if (mode == Mode::RedundancyOnly && !SilkFrames{packet}.HasRedundancy()) return {};
 
         const auto size = static_cast<opus_int32>(length);
         int samples = opus_packet_get_nb_samples(packet.data(), size, kRate);
         if (samples > 0 && static_cast<std::size_t>(samples) > out.size()) {
-            return Fail(" not enough buffer space (", out.size_bytes(), ") to decode ", samples * 2, " bytes.");
+            return Refuse(Refusal::NoRoom, out.size_bytes(), samples * 2);
         }
         if (samples > 0)
             samples = opus_decode(state_.get(), packet.data(), size, out.data(), samples, mode != Mode::Plain);
-        if (samples < 0) return Fail(" decoder failed ", samples);
+        if (samples < 0) return Refuse(Refusal::DecoderFailed, samples);
         lastFrameSamples_ = samples;
         return {samples, in.Position()};
     }
@@ -199,24 +215,58 @@ private:
     DecodeResult Conceal(std::span<std::int16_t> out) {
         const auto fitting = static_cast<int>(std::min<std::size_t>(lastFrameSamples_, out.size()));
         const int samples = opus_decode(state_.get(), nullptr, 0, out.data(), fitting - fitting % kShortestFrame, 0);
-        return samples < 0 ? Fail(" PLC decode failed ", samples) : DecodeResult{samples};
+        return samples < 0 ? Refuse(Refusal::ConcealmentFailed, samples) : DecodeResult{samples};
     }
 
-    template <typename... Texts>
-    DecodeResult Fail(const Texts&... texts) const {
-        FC_LOG(2, "General", "ivpcodecs_opus_decode() " << this << Joined(texts...));
+    /// What a payload from the network can make the decoder refuse. Its order is that of `refused_`.
+    enum class Refusal { WrongFrameSize, NoRoom, DecoderFailed, ConcealmentFailed };
+    static constexpr std::size_t kRefusalKinds = 4;
+
+    /// How often one kind was refused since the last report, and the figures of the latest.
+    struct Refused {
+        std::atomic<std::uint64_t> count{0};
+        std::atomic<std::int64_t> first{0};
+        std::atomic<std::int64_t> second{0};
+    };
+
+    /// The line of each kind is written at most once a period, whichever decoder refused.
+    static std::array<LogThrottle, kRefusalKinds>& Throttles() {
+        static std::array<LogThrottle, kRefusalKinds> throttles;
+        return throttles;
+    }
+
+    struct Explanation {
+        Refusal kind;
+        std::int64_t first;
+        std::int64_t second;
+    };
+    friend std::ostream& operator<<(std::ostream& out, const Explanation& refusal) {
+        switch (refusal.kind) {
+            case Refusal::WrongFrameSize:
+                return out << " wrong frame size " << refusal.first;
+            case Refusal::NoRoom:
+                return out << " not enough buffer space (" << refusal.first << ") to decode " << refusal.second
+                           << " bytes.";
+            case Refusal::DecoderFailed:
+                return out << " decoder failed " << refusal.first;
+            case Refusal::ConcealmentFailed:
+                return out << " PLC decode failed " << refusal.first;
+        }
+        return out;
+    }
+
+    /// Counts the refusal for `ReportRefusals`: decoding may run on an audio thread, which never logs.
+    DecodeResult Refuse(Refusal kind, std::int64_t first, std::int64_t second = 0) {
+        auto& refused = refused_[static_cast<std::size_t>(kind)];
+        refused.first.store(first, std::memory_order_relaxed);
+        refused.second.store(second, std::memory_order_relaxed);
+        refused.count.fetch_add(1, std::memory_order_relaxed);
         return {kCodecRefused};
-    }
-
-    template <typename... Texts>
-    static std::string Joined(const Texts&... texts) {
-        std::ostringstream line;
-        (line << ... << texts);
-        return line.str();
     }
 
     DecoderState state_;
     int lastFrameSamples_ = 0;
+    std::array<Refused, kRefusalKinds> refused_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 #include "ivp/media_frame.h"
 
 namespace {
@@ -24,6 +25,44 @@ constexpr unsigned kCountLogInterval = 100;
 
 std::atomic<unsigned> buffersCreated = 0;
 std::atomic<unsigned> buffersDestroyed = 0;
+
+/// A sender chooses how often these happen, so each line is written at most once a period, for all buffers.
+LogThrottle missesLogged;
+LogThrottle badPacketsLogged;
+LogThrottle badSectionsLogged;
+LogThrottle unskippableLogged;
+LogThrottle skipsRefusedLogged;
+
+/// Writes the lines that the playback thread has left.
+void Report(const PlaybackFaults& faults) {
+    const auto logged = [](LogThrottle& throttle, unsigned level, std::uint32_t count) -> std::uint64_t {
+        return count > 0 && IsLogLevelOn(level) ? throttle.Count(count) : 0;
+    };
+    if (const auto count = logged(missesLogged, 2, faults.misses)) {
+        FC_LOG(2, "Collections", "JB-Process-next/CC: Got Missed" << LogThrottleCount{count});
+    }
+    const char* const missed = faults.last_missed ? "missed " : "";
+    if (const auto count = logged(badPacketsLogged, 8, faults.bad_packets)) {
+        FC_LOG(8, "Collections",
+               "read_and_process_next_chunk() BAD packet, decode " << missed << "result=" << faults.last_result
+                                                                   << LogThrottleCount{count});
+    }
+    if (const auto count = logged(badSectionsLogged, 8, faults.bad_sections)) {
+        FC_LOG(8, "Collections",
+               "read_and_process_next_chunk() BAD section, decode " << missed << "result=" << faults.last_result
+                                                                    << " media_read_offset=" << faults.last_offset
+                                                                    << LogThrottleCount{count});
+    }
+    if (const auto count = logged(unskippableLogged, 64, faults.unskippable)) {
+        FC_LOG(64, "Collections",
+               "discard_oldest_block() NO codec or skip function, HAD TO DISCARD ENTIRE PACKET!!"
+                   << LogThrottleCount{count});
+    }
+    if (const auto count = logged(skipsRefusedLogged, 8, faults.skips_refused)) {
+        FC_LOG(8, "Collections",
+               "discard_oldest_block() block skip FAILED, HAD TO DISCARD ENTIRE PACKET!!" << LogThrottleCount{count});
+    }
+}
 
 JitterLimits MakeLimits(const JitterConfig& config, Time packetDuration, std::int64_t bytesPerMs) {
     const Time expected = std::max(config.expected, config.minimum);
@@ -218,10 +257,11 @@ int ivpmedia_jitter_bf_write(jitter_bf_& jb, FramePtr frame, std::uint16_t seque
                 .silence_break = std::exchange(jb.is_silence_break, false),
                 .signal_level = header ? header->energy : std::uint16_t{0}});
     jb.drained.store(false, std::memory_order_relaxed);
-    auto misses = std::exchange(jb.unreported_misses, 0);
+    const PlaybackFaults faults = std::exchange(jb.unreported, {});
     lock.unlock();
 
-    for (; misses > 0; --misses) FC_LOG(2, "Collections", "JB-Process-next/CC: Got Missed");
+    Report(faults);
+    jb.decoder.ReportRefusals();
     return payloadSize;
 }
 

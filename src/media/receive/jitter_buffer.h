@@ -73,6 +73,18 @@ struct JitterLimits {
     std::int64_t SizeOf(Time time) const { return size_time_ratio * time.count(); }
 };
 
+/// What the playback thread has found wrong since the last write, with the figures of the latest bad unit.
+struct PlaybackFaults {
+    std::uint32_t misses = 0;         ///< Units rebuilt from the redundancy of the next.
+    std::uint32_t bad_packets = 0;    ///< Refused by the decoder from their first byte on.
+    std::uint32_t bad_sections = 0;   ///< Refused after other units of their packet.
+    std::uint32_t unskippable = 0;    ///< Dropped whole to shrink the buffer: the codec cannot skip.
+    std::uint32_t skips_refused = 0;  ///< Dropped whole to shrink the buffer: the codec refused to skip.
+    int last_result = 0;
+    bool last_missed = false;
+    std::uint32_t last_offset = 0;
+};
+
 /// All that a reset restores, but for the packets.
 struct JitterState {
     using Time = std::chrono::milliseconds;
@@ -106,7 +118,7 @@ struct JitterState {
     std::int64_t nbr_expected_unprocessed_bytes = 0;  ///< What those will give.
     std::span<const std::int16_t> processed;          ///< Decoded, and not yet handed out.
     std::uint16_t processed_signal_level = 0;
-    std::uint32_t unreported_misses = 0;  ///< The playback thread leaves their log lines to the next write.
+    PlaybackFaults unreported;  ///< The playback thread never logs: the next write does.
 
     JitterStatistics statistics;
 

@@ -93,13 +93,13 @@ void DropOverfill(jitter_bf_& jb, const Marks& marks) {
 /// Cuts the first unit from the head packet. False when the whole packet has to go.
 bool ShortenHead(jitter_bf_& jb) {
     if (!jb.decoder.CanSkip()) {
-        FC_LOG(64, "Collections", "discard_oldest_block() NO codec or skip function, HAD TO DISCARD ENTIRE PACKET!!");
+        ++jb.unreported.unskippable;
         return false;
     }
     JitterPacket& head = jb.packets.front();
     const auto payload = UnreadPayload(head);
     const auto skipped = jb.decoder.Skip(payload);
-    if (!skipped) FC_LOG(8, "Collections", "discard_oldest_block() block skip FAILED, HAD TO DISCARD ENTIRE PACKET!!");
+    if (!skipped) ++jb.unreported.skips_refused;
     if (!skipped || skipped->consumed == payload.size()) return false;
     head.frame->media_read_offset += static_cast<std::uint32_t>(skipped->consumed);
     head.skipped_size += static_cast<std::int64_t>(skipped->pcmBytes);
@@ -192,29 +192,32 @@ FramePtr TakeCurrent(jitter_bf_& jb) {
     return std::move(jb.current.frame);
 }
 
-void LogBadUnit(int result, std::uint32_t offset) {
-    if (offset == 0) {
-        FC_LOG(8, "Collections", "read_and_process_next_chunk() BAD packet, decode result=" << result);
-    } else {
-        FC_LOG(
-            8, "Collections",
-            "read_and_process_next_chunk() BAD section, decode result=" << result << " media_read_offset=" << offset);
-    }
+/// Leaves the line to the next write: this is the playback thread.
+void CountBadUnit(jitter_bf_& jb, int result, std::uint32_t offset, bool missed) {
+    PlaybackFaults& faults = jb.unreported;
+    ++(offset == 0 ? faults.bad_packets : faults.bad_sections);
+    faults.last_result = result;
+    faults.last_offset = offset;
+    faults.last_missed = missed;
 }
 
 /// Decodes the next unit that is due, passing over malformed packets. False when there is nothing to play now.
 bool jitter_bf_read_and_process_next_block(jitter_bf_& jb) {
     for (Due due = CurrentOrNext(jb); due != Due::Nothing; due = CurrentOrNext(jb)) {
         if (due == Due::Missed) {
-            ++jb.unreported_misses;
-            jb.processed = jb.decoder.RecoverMissed(UnreadPayload(jb.packets.front())).pcm;
-            jb.processed_signal_level = jb.packets.front().signal_level;
+            ++jb.unreported.misses;
+            const auto& next = jb.packets.front();
+            const auto recovered = jb.decoder.RecoverMissed(UnreadPayload(next));
+            // No redundancy gives 0, which is no fault; the packet itself stays to be played.
+            if (recovered.result < 0) CountBadUnit(jb, recovered.result, next.frame->media_read_offset, true);
+            jb.processed = recovered.pcm;
+            jb.processed_signal_level = next.signal_level;
             return !jb.processed.empty();
         }
 
         const auto payload = UnreadPayload(jb.current);
         const auto unit = jb.decoder.Decode(payload);
-        if (unit.result <= 0) LogBadUnit(unit.result, jb.current.frame->media_read_offset);
+        if (unit.result <= 0) CountBadUnit(jb, unit.result, jb.current.frame->media_read_offset, false);
         if (unit.pcm.empty() || unit.consumed == payload.size()) {
             TakeCurrent(jb);
         } else {

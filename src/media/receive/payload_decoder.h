@@ -46,6 +46,11 @@ public:
     /// Measures the first unit without decoding it. Nothing when it is malformed.
     std::optional<Skipped> Skip(std::span<const std::uint8_t> payload);
 
+    /// Logs what the decoder has refused since the last report. For a thread that may do I/O, at any time.
+    void ReportRefusals() {
+        if (decoder_) decoder_->ReportRefusals();
+    }
+
     /// A new frame with the header of `frame` and all of its units as PCM.
     /// Null when the first is malformed, or they do not fit.
     FramePtr DecodeFrame(const ivp_frame_& frame);

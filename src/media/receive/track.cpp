@@ -51,6 +51,9 @@ void assign_frame_to_track(ap_track_& track, FramePtr frame, std::uint16_t frame
         track.pendingFrame = std::move(frame);
         return;
     }
-    if (track.arrivalDecoder && frame->PayloadSize() > 0) frame = track.arrivalDecoder->DecodeFrame(*frame);
+    if (track.arrivalDecoder && frame->PayloadSize() > 0) {
+        frame = track.arrivalDecoder->DecodeFrame(*frame);
+        track.arrivalDecoder->ReportRefusals();
+    }
     if (frame) ivpmedia_jitter_bf_write(*track.jitterBuffer, std::move(frame), frameCounter);
 }
