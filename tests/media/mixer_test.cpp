@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 
+#include "media/receive/track_table.h"
 #include "media/support/media_rig.h"
 #include "support/log_capture.h"
 #include "support/stepped_time.h"
@@ -124,6 +125,19 @@ TEST_F(MixerTest, The81stSenderIsDroppedUntilATrackIsFreed) {
     EXPECT_EQ(log.Count("ap: NO new tracks - all in use!! nbr tracks in use: 80"), 1);
     SetVolume(40, 1, 0);
     EXPECT_EQ(Step({{81, 10}}), 10);
+}
+
+TEST_F(MixerTest, ATalkerSilentForAMinuteMakesRoomForANewOneAndFindsItsVolumeOnReturn) {
+    const LogCapture log{4};
+    SetVolume(1, 1, 5000);
+    for (std::uint32_t user = 1; user <= 80; ++user) EXPECT_EQ(Step({{user, 10}}), user == 1 ? 5 : 10);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(Step({{81, 10}}), 0) << "nobody has been silent for long";
+    EXPECT_LE(log.Count("ap: NO new tracks - all in use!!"), 1) << "a line at most every ten seconds";
+
+    clock.Advance(TrackTable::kIdleTrackLifetime);
+    EXPECT_EQ(Step({{81, 10}}), 10);
+    EXPECT_EQ(Step({{80, 10}, {81, 10}}), 20) << "only the first of the silent ones made room";
+    EXPECT_EQ(Step({{1, 1000}}), 500) << "on a new track, at the volume of its user";
 }
 
 TEST_F(MixerTest, ConferenceLevelsFollowTheAudibleTalkersWhateverOtherCallsDo) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/clock.h"
 #include "media/audio_path.h"
 #include "media/receive/jitter_buffer.h"
 #include "media/receive/user_volumes.h"
@@ -17,6 +18,7 @@ struct ap_track_ {
     std::unique_ptr<jitter_bf_> jitterBuffer;        ///< Null in raw frame mode.
     std::unique_ptr<PayloadDecoder> arrivalDecoder;  ///< In peer-to-peer mode, where the buffer holds PCM.
     FramePtr pendingFrame;                           ///< In raw frame mode: the latest one.
+    SteadyClock::time_point lastArrival;             ///< Of the sender's latest frame. Receiving thread only.
 
     /// A track for the sender of a frame. Nothing when the decoder or resampler that it needs cannot be made.
     static std::optional<ap_track_> Create(const MediaHeader& header, const ap_path_& path, bool p2p);

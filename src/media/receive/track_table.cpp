@@ -4,23 +4,35 @@
 #include <utility>
 
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 #include "ivp/media_frame.h"
 
+namespace {
+
+/// The frames of a new sender are refused as fast as the sender sends them.
+LogThrottle allInUseLogged;
+
+}  // namespace
+
 void TrackTable::Deliver(FramePtr frame, const MediaHeader& header, const ap_path_& path, bool p2p) {
+    const auto now = SteadyClock::now();
     std::shared_lock reading{mutex_};
     if (const auto known = path.rawFrames ? tracks_.begin() : Find(header.userId); known != tracks_.end()) {
+        known->lastArrival = now;
         assign_frame_to_track(*known, std::move(frame), header.frameCounter);
         return;
     }
     std::size_t inUse = tracks_.size();  // No other thread adds one.
     reading.unlock();
-    if (inUse >= kMaxTracks) {
-        FC_LOG(4, "Collections", "ap: NO new tracks - all in use!! nbr tracks in use: " << inUse);
+    if (inUse >= kMaxTracks && !ReleaseIdleTrack(now)) {
+        FC_LOG_THROTTLED(allInUseLogged, 4, "Collections",
+                         "ap: NO new tracks - all in use!! nbr tracks in use: " << inUse);
         return;
     }
 
     auto track = ap_track_::Create(header, path, p2p);
     if (!track) return;
+    track->lastArrival = now;
     assign_frame_to_track(*track, std::move(frame), header.frameCounter);
 
     std::unique_lock writing{mutex_};
@@ -103,6 +115,20 @@ TrackTable::Tracks::iterator TrackTable::PlaceOf(std::uint32_t userId) {
 TrackTable::Tracks::iterator TrackTable::Find(std::uint32_t userId) {
     const auto place = PlaceOf(userId);
     return place != tracks_.end() && place->userId == userId ? place : tracks_.end();
+}
+
+/// Frees the track that has waited longest for a frame, if it has waited for its lifetime. Receiving thread only.
+/// Playback waits for the lock only while the track leaves the table; it is destroyed afterwards.
+bool TrackTable::ReleaseIdleTrack(SteadyClock::time_point now) {
+    std::unique_lock writing{mutex_};
+    const auto idlest = std::ranges::min_element(tracks_, {}, &ap_track_::lastArrival);
+    if (idlest == tracks_.end() || now - idlest->lastArrival < kIdleTrackLifetime) return false;
+    const ap_track_ freed = std::move(*idlest);
+    tracks_.erase(idlest);
+    const std::size_t inUse = tracks_.size();
+    writing.unlock();
+    FC_LOG(16, "Collections", "ap: Track freed, nbr tracks in use: " << inUse);
+    return true;
 }
 
 /// Follows a change of the user's volume record, and ends the lock under which that was made.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,9 @@
 class TrackTable {
 public:
     static constexpr std::size_t kMaxTracks = 80;
+    /// A sender silent for so long gives up its track when a new sender needs one. Should it speak again, it gets a
+    /// new track, with the volume that its user has then.
+    static constexpr std::chrono::minutes kIdleTrackLifetime{1};
 
     TrackTable() { tracks_.reserve(kMaxTracks); }
 
@@ -51,6 +55,7 @@ private:
 
     Tracks::iterator PlaceOf(std::uint32_t userId);
     Tracks::iterator Find(std::uint32_t userId);
+    bool ReleaseIdleTrack(SteadyClock::time_point now);
     void UpdateTrack(std::uint32_t userId, UserVolume resulting, std::unique_lock<std::shared_mutex> lock);
 
     mutable std::shared_mutex mutex_;
