@@ -129,12 +129,14 @@ void ivpmedia_config_silence_suppression(direct_ap_& ap, const SilenceConfig& co
 void ivpmedia_config_dsp_filtering(direct_ap_& ap, const NoiseFilterConfig& config) {
     if (!config.denoise && !config.vad && !config.agc) return;
     if (config.frameDuration > kMaxFrameDuration) return;
-    ap.transmit.SetNoiseFilter(
-        ivpmedia_dsp_filter_create(config.frameDuration, config.rate, config.denoise, config.vad, config.agc));
-    FC_LOG(16, "Collections",
-           "ivpmedia_config_nf() dsp filter created, frame_duration="
-               << config.frameDuration.count() << ", samp_rate=" << config.rate << ", denoise=" << config.denoise
-               << ", vad=" << config.vad << ", agc=" << config.agc);
+    auto filter = ivpmedia_dsp_filter_create(config.frameDuration, config.rate, config.denoise, config.vad, config.agc);
+    const bool made = filter != nullptr;
+    const char* const outcome = made ? "dsp filter created" : "dsp filter creation FAILED, the previous one stays";
+    if (made) ap.transmit.SetNoiseFilter(std::move(filter));
+    FC_LOG(made ? 16 : 2, "Collections",
+           "ivpmedia_config_nf() " << outcome << ", frame_duration=" << config.frameDuration.count()
+                                   << ", samp_rate=" << config.rate << ", denoise=" << config.denoise
+                                   << ", vad=" << config.vad << ", agc=" << config.agc);
 }
 
 std::optional<ivpcodecs_dsphelper_config_> ivpmedia_enable_dsphelper(direct_ap_& ap, MediaDirection direction,

@@ -6,6 +6,7 @@
 
 #include "media/support/media_rig.h"
 #include "support/hex.h"
+#include "support/log_capture.h"
 
 using namespace std::chrono_literals;
 
@@ -183,9 +184,15 @@ TEST(Transmit, TheNoiseFilterWorksOnWholeFramesOfSmallerBlocks) {
     Pcm noise(48000 * 3);
     std::uint32_t state = 1;
     for (auto& sample : noise) sample = static_cast<std::int16_t>(((state = state * 1664525 + 1013904223) >> 22) - 512);
-    const auto lastFrameMagnitude = [&](bool denoise) {
+    const auto lastFrameMagnitude = [&](bool denoise, bool thenAFailure = false) {
         MediaRig rig{{.rate = 16000}};
         ivpmedia_config_dsp_filtering(rig.ap, {.frameDuration = 20ms, .rate = 16000, .denoise = denoise});
+        if (thenAFailure) {
+            const LogCapture log{2 | 16};
+            ivpmedia_config_dsp_filtering(rig.ap, {.frameDuration = 20ms, .rate = 999, .denoise = true});
+            EXPECT_TRUE(log.Contains("ivpmedia_config_nf() dsp filter creation FAILED, the previous one stays"));
+            EXPECT_FALSE(log.Contains("dsp filter created"));
+        }
         rig.Capture(noise, 5ms);
         EXPECT_EQ(rig.sink.datagrams.size(), 150U);
         const auto frame = ReceivedFrame(rig.sink.datagrams.back());
@@ -193,7 +200,9 @@ TEST(Transmit, TheNoiseFilterWorksOnWholeFramesOfSmallerBlocks) {
         for (const int sample : frame->Samples()) sum += std::abs(sample);
         return sum;
     };
-    EXPECT_LT(lastFrameMagnitude(true), lastFrameMagnitude(false) / 2);
+    const int unfiltered = lastFrameMagnitude(false);
+    EXPECT_LT(lastFrameMagnitude(true), unfiltered / 2);
+    EXPECT_LT(lastFrameMagnitude(true, true), unfiltered / 2) << "a filter that cannot be made replaces none";
 }
 
 TEST(Transmit, RawFramesPassInBothDirections) {
