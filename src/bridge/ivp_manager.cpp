@@ -103,6 +103,13 @@ eIVPAnswerCallResponse IClientIvpManager::OnAnswerCall(const ConnectionPtr& /*co
     return eIVPAnswerCallResponse::AnswerNow;
 }
 
+/// An answered call encodes at the bit rate that this side's calls are set up with.
+std::optional<ivpcodecs_specific_config_> IClientIvpManager::OnConfigureIncomingCodec(const ConnectionPtr& connection) {
+    ivpcodecs_specific_config_ config{};
+    ConfigureCodec(Presence::ParticipantKey{connection->GetUserId()}, connection->GetCodecFamily(), config);
+    return config.bitRateKbps != 0 ? config : IVPManager::OnConfigureIncomingCodec(connection);
+}
+
 void IClientIvpManager::OnConnected(const ConnectionPtr& connection) {
     BRIDGE_LOG(8, "IClientIvpManager::OnConnected() - [" << *connection << "]");
     const auto callNumber = connection->GetLocalCallNumber();

@@ -73,6 +73,7 @@ public:
     // IVPManager
     ConnectionPtr CreateConnection(IVPProcessorAction& action, IVPConnection::EConnectionType type) override;
     eIVPAnswerCallResponse OnAnswerCall(const ConnectionPtr& connection) override;
+    std::optional<ivpcodecs_specific_config_> OnConfigureIncomingCodec(const ConnectionPtr& connection) override;
     void OnConnected(const ConnectionPtr& connection) override;
     void OnDisconnected(const ConnectionPtr& connection) override;
     void OnVoiceDetected(const ConnectionPtr& connection, int value) override;

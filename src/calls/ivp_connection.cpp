@@ -186,6 +186,11 @@ std::optional<ivpcodecs_codec_config_> IVPConnection::GetCodecConfig() const {
     return codecConfig_;
 }
 
+void IVPConnection::SetCodecConfig(std::optional<ivpcodecs_codec_config_> config) {
+    const std::lock_guard lock{mutex_};
+    codecConfig_ = config;
+}
+
 // clang-format off
 ConnectionToken IVPConnection::GetToken() const { return processor_->token; }
 std::uint16_t IVPConnection::GetLocalCallNumber() const { return processor_->localCallNumber; }

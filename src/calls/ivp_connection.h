@@ -149,8 +149,9 @@ public:
     std::uint16_t GetFramesPerPacket() const;
     std::uint16_t GetFrameTime() const;
     std::uint16_t GetFrameSize() const;
-    /// Nothing on an incoming call.
+    /// Those of the parameters; on an incoming call, those that the manager has given it.
     std::optional<ivpcodecs_codec_config_> GetCodecConfig() const;
+    void SetCodecConfig(std::optional<ivpcodecs_codec_config_> config);
 
     bool IsEncrypted() const;
     std::string GetEncryptKey() const;

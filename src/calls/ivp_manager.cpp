@@ -12,6 +12,7 @@
 #include "ivp/call/processor_action.h"
 #include "ivp/call/state_machine.h"
 #include "ivp/endpoint.h"
+#include "media/codecs/codec_table.h"
 
 namespace {
 
@@ -266,8 +267,16 @@ std::vector<std::string> IVPManager::OnGetEncryptionKeys() {
     return {defaultDecryptionKey_};
 }
 
+std::optional<ivpcodecs_specific_config_> IVPManager::OnConfigureIncomingCodec(const ConnectionPtr& connection) {
+    if (connection->GetCodecFamily() != kCodecFamilyOpus) return std::nullopt;
+    return ivpcodecs_specific_config_{.vbr = true};
+}
+
 eIVPAnswerCallResponse IVPManager::OnIncomingCall(ivp_processor_& call) {
     const auto connection = CreateConnection(*call.action, IVPConnectionType::Ivr);
+    if (const auto codec = OnConfigureIncomingCodec(connection)) {
+        connection->SetCodecConfig(ivpcodecs_codec_config_{*codec});
+    }
     const auto response = OnAnswerCall(connection);
     const auto number = WaitingNumber(connection->GetUsername());
     if (response != eIVPAnswerCallResponse::AnswerNow && number && !call.IsEnding()) {

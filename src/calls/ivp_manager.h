@@ -110,6 +110,9 @@ public:
     virtual ConnectionPtr CreateConnection(IVPProcessorAction& action, IVPConnection::EConnectionType type);
 
     virtual eIVPAnswerCallResponse OnAnswerCall(const ConnectionPtr& connection);
+    /// The codec settings of an incoming call, whose caller sends none. By default, for Opus, a variable bit rate of
+    /// the library's choice; nothing for the other codecs, which read none.
+    virtual std::optional<ivpcodecs_specific_config_> OnConfigureIncomingCodec(const ConnectionPtr& connection);
     virtual void OnConnected(const ConnectionPtr& connection);
     /// An override must call this one, which lets go of the connection.
     virtual void OnDisconnected(const ConnectionPtr& connection);

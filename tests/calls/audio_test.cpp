@@ -119,6 +119,13 @@ TEST_P(EveryCodec, CarriesAToneBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(ClearAndEncrypted, EveryCodec, testing::Combine(testing::Bool(), testing::Values(5, 8)));
 
+TEST_F(Audio, AnAnsweredOpusCallEncodesWithSettingsOfItsOwn) {
+    const auto call =
+        Connect(ParametersFor(*ivp_audio_codec_retrieve(ivp_audio_codec_get_id(48000, kCodecFamilyOpus))));
+    EXPECT_EQ(call.client->GetCodecConfig(), (ivpcodecs_codec_config_{{.bitRateKbps = 64}}));
+    EXPECT_EQ(call.server->GetCodecConfig(), (ivpcodecs_codec_config_{{.vbr = true}}));
+}
+
 TEST_F(Audio, PcmIsBitExactFromTheFirstSample) {
     for (const int blockMs : {5, 8}) {
         auto parameters = Parameters();

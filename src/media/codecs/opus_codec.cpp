@@ -97,8 +97,13 @@ EncoderState CreateEncoderState(const ivpcodecs_specific_config_& config) {
     set(OPUS_SET_PACKET_LOSS_PERC_REQUEST, config.fec ? kExpectedLossPercent : 0);
     set(OPUS_SET_DTX_REQUEST, config.dtx);
     set(OPUS_SET_COMPLEXITY_REQUEST, kComplexity);
-    set(OPUS_SET_BANDWIDTH_REQUEST,
-        config.bitRateKbps < kSuperWidebandFromKbps ? OPUS_BANDWIDTH_WIDEBAND : OPUS_BANDWIDTH_SUPERWIDEBAND);
+    if (config.bitRateKbps == 0) {
+        // No rate was agreed on: the library chooses one, and the bandwidth that suits it, up to all that 48 kHz holds.
+        set(OPUS_SET_MAX_BANDWIDTH_REQUEST, OPUS_BANDWIDTH_FULLBAND);
+    } else {
+        set(OPUS_SET_BANDWIDTH_REQUEST,
+            config.bitRateKbps < kSuperWidebandFromKbps ? OPUS_BANDWIDTH_WIDEBAND : OPUS_BANDWIDTH_SUPERWIDEBAND);
+    }
     set(OPUS_SET_VBR_REQUEST, config.vbr);
     const auto bitRate = static_cast<opus_int32>(std::min(config.bitRateKbps, kHighestKbps) * 1000);
     if (!config.vbr && set(OPUS_SET_BITRATE_REQUEST, bitRate) != OPUS_OK) state.reset();

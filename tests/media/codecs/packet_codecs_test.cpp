@@ -41,6 +41,15 @@ TEST(Opus, BareLibopusDecodesWhatFollowsThePrefix) {
     EXPECT_EQ(OpusWith({.bitRateKbps = 0}), nullptr);
 }
 
+TEST(Opus, WithoutSettingsTheEncoderKeepsWhatLiesAboveWideband) {
+    const auto encoder = ivpcodecs_opus_enc_create(nullptr);
+    const auto decoder = ivpcodecs_opus_dec_create();
+    const Samples tone = Tone(12000, 48000, 960);
+    Samples out;
+    for (int i = 0; i < 25; ++i) out = DecodeAll(*decoder, EncodeAll(*encoder, tone, 960));
+    EXPECT_NEAR(AmplitudeAt(12000, 48000, out), 8000, 2000);
+}
+
 TEST(Opus, PrefixAndPacketTogetherFitTheBuffer) {
     for (const std::size_t room : {0, 1, 251, 252, 253, 254, 300}) {
         ByteVector unit(room);
