@@ -182,6 +182,7 @@ public:
     DecodeResult skip(std::span<const std::uint8_t>) override { return {samplesOut_, unitBytes_}; }
     bool has_decode_missed() const override { return true; }
     DecodeResult decode_missed(std::span<const std::uint8_t> next, std::span<std::int16_t> out, bool) override {
+        if (next[0] == 13) return {kCodecFailed};
         std::fill_n(out.begin(), samplesOut_, next[0] - 1);
         return {samplesOut_, unitBytes_};
     }
@@ -201,6 +202,19 @@ TEST_F(JitterBufferTest, RecoversOneMissingPacketFromTheNextAndPassesOverABadOne
     EXPECT_TRUE(PlayedThrough(14, 15));
     EXPECT_EQ(log.Count("JB-Process-next/CC: Got Missed"), 1);
     EXPECT_EQ(log.Count("BAD packet, decode result=-2"), 1);
+}
+
+TEST_F(JitterBufferTest, ABadPacketThatWasToMendAGapIsNamedAsSuchAndPlaysNothing) {
+    const LogCapture log{8};
+    clock.Advance(1h);  // Past any line that an earlier test has had written.
+    Create({0ms, 30ms, 120ms, 250, true}, PayloadDecoder{std::make_unique<LabelDecoder>(160, 160)});
+    Send(1, 11);
+    Send(13, 16);
+    RunUntil(500);
+    EXPECT_TRUE(PlayedThrough(1, 11));
+    EXPECT_TRUE(PlayedThrough(14, 16));
+    EXPECT_EQ(log.Count("BAD packet, decode missed result=-2"), 1);
+    EXPECT_EQ(log.Count("BAD packet, decode result=-2"), 1) << "the packet itself";
 }
 
 TEST_F(JitterBufferTest, ShrinksByPartOfAPacketCountedAtTheDeviceRate) {

@@ -29,6 +29,7 @@ std::atomic<unsigned> buffersDestroyed = 0;
 /// A sender chooses how often these happen, so each line is written at most once a period, for all buffers.
 LogThrottle missesLogged;
 LogThrottle badPacketsLogged;
+LogThrottle badForMissedLogged;
 LogThrottle badSectionsLogged;
 LogThrottle unskippableLogged;
 LogThrottle skipsRefusedLogged;
@@ -41,17 +42,20 @@ void Report(const PlaybackFaults& faults) {
     if (const auto count = logged(missesLogged, 2, faults.misses)) {
         FC_LOG(2, "Collections", "JB-Process-next/CC: Got Missed" << LogThrottleCount{count});
     }
-    const char* const missed = faults.last_missed ? "missed " : "";
     if (const auto count = logged(badPacketsLogged, 8, faults.bad_packets)) {
         FC_LOG(8, "Collections",
-               "read_and_process_next_chunk() BAD packet, decode " << missed << "result=" << faults.last_result
-                                                                   << LogThrottleCount{count});
+               "read_and_process_next_chunk() BAD packet, decode result=" << faults.last_result
+                                                                          << LogThrottleCount{count});
+    }
+    if (const auto count = logged(badForMissedLogged, 8, faults.bad_for_missed)) {
+        FC_LOG(8, "Collections",
+               "read_and_process_next_chunk() BAD packet, decode missed result=" << faults.last_missed_result
+                                                                                 << LogThrottleCount{count});
     }
     if (const auto count = logged(badSectionsLogged, 8, faults.bad_sections)) {
         FC_LOG(8, "Collections",
-               "read_and_process_next_chunk() BAD section, decode " << missed << "result=" << faults.last_result
-                                                                    << " media_read_offset=" << faults.last_offset
-                                                                    << LogThrottleCount{count});
+               "read_and_process_next_chunk() BAD section, decode result="
+                   << faults.last_result << " media_read_offset=" << faults.last_offset << LogThrottleCount{count});
     }
     if (const auto count = logged(unskippableLogged, 64, faults.unskippable)) {
         FC_LOG(64, "Collections",

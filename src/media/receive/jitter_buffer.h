@@ -75,13 +75,14 @@ struct JitterLimits {
 
 /// What the playback thread has found wrong since the last write, with the figures of the latest bad unit.
 struct PlaybackFaults {
-    std::uint32_t misses = 0;         ///< Units rebuilt from the redundancy of the next.
-    std::uint32_t bad_packets = 0;    ///< Refused by the decoder from their first byte on.
-    std::uint32_t bad_sections = 0;   ///< Refused after other units of their packet.
-    std::uint32_t unskippable = 0;    ///< Dropped whole to shrink the buffer: the codec cannot skip.
-    std::uint32_t skips_refused = 0;  ///< Dropped whole to shrink the buffer: the codec refused to skip.
+    std::uint32_t misses = 0;          ///< Units rebuilt from the redundancy of the next.
+    std::uint32_t bad_packets = 0;     ///< Refused by the decoder from their first byte on.
+    std::uint32_t bad_sections = 0;    ///< Refused after other units of their packet.
+    std::uint32_t unskippable = 0;     ///< Dropped whole to shrink the buffer: the codec cannot skip.
+    std::uint32_t skips_refused = 0;   ///< Dropped whole to shrink the buffer: the codec refused to skip.
+    std::uint32_t bad_for_missed = 0;  ///< Refused when a lost unit was to be rebuilt from them.
     int last_result = 0;
-    bool last_missed = false;
+    int last_missed_result = 0;
     std::uint32_t last_offset = 0;
 };
 

@@ -195,10 +195,14 @@ FramePtr TakeCurrent(jitter_bf_& jb) {
 /// Leaves the line to the next write: this is the playback thread.
 void CountBadUnit(jitter_bf_& jb, int result, std::uint32_t offset, bool missed) {
     PlaybackFaults& faults = jb.unreported;
+    if (missed) {
+        ++faults.bad_for_missed;
+        faults.last_missed_result = result;
+        return;
+    }
     ++(offset == 0 ? faults.bad_packets : faults.bad_sections);
     faults.last_result = result;
     faults.last_offset = offset;
-    faults.last_missed = missed;
 }
 
 /// Decodes the next unit that is due, passing over malformed packets. False when there is nothing to play now.
