@@ -27,13 +27,21 @@ TEST(CodecRules, FrameEachCodec) {
     };
     constexpr std::array<int, 3> kRefused{};
     const Row rows[] = {
-        {CodecType::G722, 16000, 16, 0, {40, 80, 3}},     {CodecType::G722, 8000, 16, 0, kRefused},
-        {CodecType::Pcm, 48000, 16, 0, {96, 48, 16}},     {CodecType::WavPack, 24000, 8, 0, {48, 24, 8}},
-        {CodecType::Pcm, 44100, 16, 0, kRefused},         {CodecType::Speex, 16000, 40, 0, {70, 320, 2}},
-        {CodecType::Speex, 16000, 8, 0, {70, 320, 1}},    {CodecType::Opus, 48000, 10, 64, {1280, 240, 2}},
-        {CodecType::Opus, 48000, 10, 32, {1280, 480, 1}}, {CodecType::Opus, 48000, 20, 16, {1280, 960, 1}},
-        {CodecType::Opus, 48000, 20, 32, {1280, 480, 2}}, {CodecType::Opus, 48000, 16, 32, {1280, 960, 1}},
-        {CodecType::Opus, 48000, 20, 0, kRefused},        {CodecType{1}, 8000, 20, 0, kRefused},
+        {CodecType::G722, 16000, 16, 0, {40, 80, 3}},
+        {CodecType::G722, 8000, 16, 0, kRefused},
+        {CodecType::Pcm, 48000, 16, 0, {96, 48, 16}},
+        {CodecType::WavPack, 24000, 8, 0, {48, 24, 8}},
+        {CodecType::Pcm, 44100, 16, 0, kRefused},
+        {CodecType::Speex, 16000, 40, 0, {70, 320, 2}},
+        {CodecType::Speex, 16000, 8, 0, {70, 320, 1}},
+        {CodecType::Speex, 16000, 16, 0, {70, 320, 1}},
+        {CodecType::Opus, 48000, 10, 64, {1280, 240, 2}},
+        {CodecType::Opus, 48000, 10, 32, {1280, 480, 1}},
+        {CodecType::Opus, 48000, 20, 16, {1280, 960, 1}},
+        {CodecType::Opus, 48000, 20, 32, {1280, 480, 2}},
+        {CodecType::Opus, 48000, 16, 32, {1280, 960, 1}},
+        {CodecType::Opus, 48000, 20, 0, kRefused},
+        {CodecType{1}, 8000, 20, 0, kRefused},
     };
     for (const auto& row : rows) {
         sIVPConnectionParam call;
@@ -74,6 +82,14 @@ TEST(CallSetup, TheRequestCarriesTheNameKeysAndCodecOfEachConnectionType) {
         EXPECT_EQ(call->GetProcessor()->Get(&CallDetails::authKey), loggedOn ? kTestKey : "") << type;
         EXPECT_EQ(call->IsEncrypted(), type != ConnectionType_Meridax) << type;
     }
+}
+
+TEST(CallSetup, APacketShorterThanOneFrameStillCarriesOneThatThePeerTakes) {
+    // 16 ms, the default, is less than one 20 ms Speex frame; a call that offered 0 frames a packet would be refused.
+    BridgeRig rig;
+    rig.config->SetAndValidateConnectionParameters(false, {EncryptionMode::Enabled, 0, CodecType::Speex, 16000, 16});
+    rig.Connect(ConnectionType_User);
+    EXPECT_EQ(rig.server.calls.newestCall.lock()->GetFramesPerPacket(), 1);
 }
 
 void SendHangup(BridgeRig& rig, std::uint8_t causeCode) {

@@ -209,6 +209,8 @@ TEST_F(Session, AnAuthenticationThatLogsNobodyInEndsTheCall) {
     EXPECT_EQ(Say(CVsMsg2x8{CMD_AUTHENTICATED, 0, kOwnAddress.value}), Events{"ended 4"});
 }
 
+// Whichever comes first, the application learns the status of its own join: a join that waited for its conference
+// must not report 0, which reads as having left it.
 TEST(SessionOrder, AnyOrderOfArrivalGivesTheSameModelAndEvents) {
     const std::array<std::function<void(ScriptedServer&)>, 5> messages{
         [](auto& server) { server.Send(Conference(kStage, "Stage")), server.Send(Conference(kFeed, "Feed")); },
