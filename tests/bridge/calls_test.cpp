@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "bridge/calls/codec_rules.h"
@@ -9,6 +10,7 @@
 #include "foundation/system/socket.h"
 #include "ivp/call/processor.h"
 #include "ivp/information_elements.h"
+#include "messages/named_messages.h"
 #include "support/wait.h"
 
 using namespace std::chrono_literals;
@@ -90,6 +92,38 @@ TEST(CallSetup, APacketShorterThanOneFrameStillCarriesOneThatThePeerTakes) {
     rig.config->SetAndValidateConnectionParameters(false, {EncryptionMode::Enabled, 0, CodecType::Speex, 16000, 16});
     rig.Connect(ConnectionType_User);
     EXPECT_EQ(rig.server.calls.newestCall.lock()->GetFramesPerPacket(), 1);
+}
+
+TEST(CallSetup, AMediaServerGivenByNameIsLookedUpWhileTheOtherCallsGoOn) {
+    BridgeRig rig;
+    std::promise<void> answer;
+    const auto answered = answer.get_future().share();
+    std::atomic<int> lookUps = 0;
+    rig.resolveHost = [&lookUps, answered](const std::string& host) {
+        ++lookUps;
+        answered.wait();
+        return host == "media.studio" ? std::string{"127.0.0.1"} : host;
+    };
+    rig.Connect(ConnectionType_User);
+    rig.Authenticate();
+    rig.TakeEvents();
+
+    int other = 0;
+    rig.core.CreateConnectionGeneric(other, {"bob", ""}, {"studio", 0}, 43,
+                                     {"media.studio", rig.server.calls.GetListenPort()}, ConnectionType_IpInterface,
+                                     {-1, 10s}, {}, 2, nullptr);
+    ASSERT_TRUE(rig.StepUntil([&] { return lookUps == 1; }));
+    rig.server.Send(CVsMsgClientStatus{Presence::ParticipantKey{5}, Presence::clienttype_t::Beltpack,
+                                       IVPAddress{1, 2, 3, 5}, Presence::clientstatus_t::Online, false, "Bob", 0, 0});
+    rig.Settle();
+    EXPECT_EQ(rig.TakeEvents(), Events{"status 5 4"}) << "the first call goes on while the look-up waits";
+    EXPECT_EQ(rig.server.calls.GetNumberOfActiveConnections(), 1U);
+
+    answer.set_value();
+    EXPECT_TRUE(
+        rig.StepUntil([&] { return rig.core.GetConnectionStatus(other) == IClientTask::TaskStatus_CallInProgress; }));
+    EXPECT_EQ(rig.server.calls.GetNumberOfActiveConnections(), 2U);
+    EXPECT_EQ(lookUps, 1);
 }
 
 void SendHangup(BridgeRig& rig, std::uint8_t causeCode) {
