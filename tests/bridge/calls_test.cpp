@@ -11,6 +11,7 @@
 #include "ivp/call/processor.h"
 #include "ivp/information_elements.h"
 #include "messages/named_messages.h"
+#include "support/log_capture.h"
 #include "support/wait.h"
 
 using namespace std::chrono_literals;
@@ -124,6 +125,21 @@ TEST(CallSetup, AMediaServerGivenByNameIsLookedUpWhileTheOtherCallsGoOn) {
         rig.StepUntil([&] { return rig.core.GetConnectionStatus(other) == IClientTask::TaskStatus_CallInProgress; }));
     EXPECT_EQ(rig.server.calls.GetNumberOfActiveConnections(), 2U);
     EXPECT_EQ(lookUps, 1);
+}
+
+TEST(CallSetup, AMediaServerThatIsNotFoundFailsTheAttemptAndIsLookedUpAgainAtTheNext) {
+    BridgeRig rig;
+    std::atomic<int> lookUps = 0;
+    rig.resolveHost = [&lookUps](const std::string& host) { return ++lookUps == 1 ? host : "127.0.0.1"; };
+    const LogCapture log{2};
+    int other = 0;
+    rig.core.CreateConnectionGeneric(other, {"bob", ""}, {"studio", 0}, 43,
+                                     {"media.studio", rig.server.calls.GetListenPort()}, ConnectionType_IpInterface,
+                                     {-1, 1s}, {}, 2, nullptr);
+    EXPECT_TRUE(
+        rig.StepUntil([&] { return rig.core.GetConnectionStatus(other) == IClientTask::TaskStatus_CallInProgress; }));
+    EXPECT_EQ(lookUps, 2);
+    EXPECT_EQ(log.Count("MakeCall() no address for the media server media.studio"), 1);
 }
 
 void SendHangup(BridgeRig& rig, std::uint8_t causeCode) {
