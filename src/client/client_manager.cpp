@@ -7,6 +7,7 @@
 
 #include "client/client_log.h"
 #include "client/settings/client_config.h"
+#include "foundation/system/socket.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ void IClientManager::Init(ClientServices services, E_InstanceType instanceType,
     ivp_ = &services.ivp;
     devices_ = &services.devices;
     createLoginClient_ = std::move(services.createLoginClient);
+    resolveHost_ = services.resolveHost
+                       ? std::move(services.resolveHost)
+                       : HostResolver{[](const std::string& host) { return FCSock::GetIPByName(host); }};
     instanceType_ = instanceType;
 
     inactivityTimeout_ = std::max(inactivityTimeout, std::chrono::seconds::zero());
@@ -152,7 +156,7 @@ void IClientManager::CheckInactivity() {
 }
 
 bool IClientManager::ProcessActiveTasks() {
-    const TaskCycle cycle{*ivp_, createLoginClient_, shuttingDown_, backoffEnabled_};
+    const TaskCycle cycle{*ivp_, createLoginClient_, resolveHost_, shuttingDown_, backoffEnabled_};
     bool needsTrim = false;
 
     const std::lock_guard lock{mutex_};

@@ -23,6 +23,8 @@ struct ClientServices {
     IvpSide& ivp;
     DeviceInventory& devices;
     LoginClientFactory createLoginClient;
+    /// Looks up a media server given by name. Empty: the system's resolver.
+    HostResolver resolveHost = {};
 };
 
 /// The hub of the client core: owns a task for each connection, drives them on the task loop, and implements the
@@ -271,6 +273,7 @@ private:
 
     // The loop's thread only.
     LoginClientFactory createLoginClient_;
+    HostResolver resolveHost_;
     bool processing_ = false;
     int inactivityCheckCountdown_ = 0;
     std::chrono::milliseconds period_ = kCyclePeriod;

@@ -10,6 +10,7 @@
 #include "client/task/client_task.h"
 #include "foundation/md5.h"
 #include "foundation/singleton.h"
+#include "foundation/system/socket.h"
 
 namespace {
 
@@ -126,6 +127,8 @@ private:
     }
 
     TaskOutcome StartLogin() {
+        // Each attempt looks the media server up afresh.
+        task_.SetMediaServerIp(task_.GetProfile().mediaServerAddress, "");
         const ConnectionProfile profile = task_.GetProfile();
         if (profile.loginDelegate) {
             if (profile.loginDelegate->IsBusy()) profile.loginDelegate->Abort();
@@ -187,10 +190,34 @@ private:
     }
 
     TaskOutcome SetUpCall() {
+        if (!IsMediaServerLookedUp()) return TaskOutcome::Keep;
         task_.QueueClientSpecificConferenceActions();
         task_.SetTaskStatus(TaskStatus_ToDoCallSetup);
         cycle_.ivp.ProcessCallAction(managed_.task);
         return TaskOutcome::Keep;
+    }
+
+    /// The IVP thread must not wait for a name server, where every other call would wait with it: a media server
+    /// given by name is looked up here, on a thread of its own, before the call is handed over.
+    bool IsMediaServerLookedUp() {
+        const ConnectionProfile profile = task_.GetProfile();
+        auto& lookUp = managed_.mediaServerLookUp;
+        // Without any address the call fails where it is placed, as ever.
+        if (profile.mediaServerAddress.empty() || ParseIpv4(profile.mediaServerAddress) ||
+            !profile.mediaServerIp.empty()) {
+            lookUp.reset();
+            return true;
+        }
+        if (!lookUp || lookUp->Host() != profile.mediaServerAddress) {
+            FC_LOG(16, kClientLog, Label() << " looking up the media server " << profile.mediaServerAddress);
+            lookUp = std::make_shared<HostLookUp>(profile.mediaServerAddress, cycle_.resolveHost);
+            return false;
+        }
+        const auto address = lookUp->Result();
+        if (!address) return false;
+        lookUp.reset();
+        task_.SetMediaServerIp(profile.mediaServerAddress, *address);
+        return true;
     }
 
     TaskOutcome ReportFailure() {

@@ -4,11 +4,14 @@
 
 #include "client/ports/ivp_side.h"
 #include "client/ports/login_client.h"
+#include "client/task/host_lookup.h"
 
-/// A task in the manager's lists, with the client that logs it on once it has needed one.
+/// A task in the manager's lists, with the client that logs it on once it has needed one, and the look-up of its
+/// media server while one runs.
 struct ManagedTask {
     std::shared_ptr<IClientTask> task;
     std::shared_ptr<LoginClient> loginClient = {};
+    std::shared_ptr<HostLookUp> mediaServerLookUp = {};
 
     /// Whether the IVP side or a log-on still works on the task.
     bool HasRef() const { return task.use_count() > 1 || (loginClient && loginClient->IsThreadRunning()); }
@@ -18,6 +21,7 @@ struct ManagedTask {
 struct TaskCycle {
     IvpSide& ivp;
     const LoginClientFactory& createLoginClient;
+    const HostResolver& resolveHost;
     bool shuttingDown;
     bool backoffEnabled;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "bridge/calls/codec_rules.h"
@@ -9,6 +10,8 @@
 #include "foundation/system/socket.h"
 #include "ivp/call/processor.h"
 #include "ivp/information_elements.h"
+#include "messages/named_messages.h"
+#include "support/log_capture.h"
 #include "support/wait.h"
 
 using namespace std::chrono_literals;
@@ -27,13 +30,21 @@ TEST(CodecRules, FrameEachCodec) {
     };
     constexpr std::array<int, 3> kRefused{};
     const Row rows[] = {
-        {CodecType::G722, 16000, 16, 0, {40, 80, 3}},     {CodecType::G722, 8000, 16, 0, kRefused},
-        {CodecType::Pcm, 48000, 16, 0, {96, 48, 16}},     {CodecType::WavPack, 24000, 8, 0, {48, 24, 8}},
-        {CodecType::Pcm, 44100, 16, 0, kRefused},         {CodecType::Speex, 16000, 40, 0, {70, 320, 2}},
-        {CodecType::Speex, 16000, 8, 0, {70, 320, 1}},    {CodecType::Opus, 48000, 10, 64, {1280, 240, 2}},
-        {CodecType::Opus, 48000, 10, 32, {1280, 480, 1}}, {CodecType::Opus, 48000, 20, 16, {1280, 960, 1}},
-        {CodecType::Opus, 48000, 20, 32, {1280, 480, 2}}, {CodecType::Opus, 48000, 16, 32, {1280, 960, 1}},
-        {CodecType::Opus, 48000, 20, 0, kRefused},        {CodecType{1}, 8000, 20, 0, kRefused},
+        {CodecType::G722, 16000, 16, 0, {40, 80, 3}},
+        {CodecType::G722, 8000, 16, 0, kRefused},
+        {CodecType::Pcm, 48000, 16, 0, {96, 48, 16}},
+        {CodecType::WavPack, 24000, 8, 0, {48, 24, 8}},
+        {CodecType::Pcm, 44100, 16, 0, kRefused},
+        {CodecType::Speex, 16000, 40, 0, {70, 320, 2}},
+        {CodecType::Speex, 16000, 8, 0, {70, 320, 1}},
+        {CodecType::Speex, 16000, 16, 0, {70, 320, 1}},
+        {CodecType::Opus, 48000, 10, 64, {1280, 240, 2}},
+        {CodecType::Opus, 48000, 10, 32, {1280, 480, 1}},
+        {CodecType::Opus, 48000, 20, 16, {1280, 960, 1}},
+        {CodecType::Opus, 48000, 20, 32, {1280, 480, 2}},
+        {CodecType::Opus, 48000, 16, 32, {1280, 960, 1}},
+        {CodecType::Opus, 48000, 20, 0, kRefused},
+        {CodecType{1}, 8000, 20, 0, kRefused},
     };
     for (const auto& row : rows) {
         sIVPConnectionParam call;
@@ -74,6 +85,61 @@ TEST(CallSetup, TheRequestCarriesTheNameKeysAndCodecOfEachConnectionType) {
         EXPECT_EQ(call->GetProcessor()->Get(&CallDetails::authKey), loggedOn ? kTestKey : "") << type;
         EXPECT_EQ(call->IsEncrypted(), type != ConnectionType_Meridax) << type;
     }
+}
+
+TEST(CallSetup, APacketShorterThanOneFrameStillCarriesOneThatThePeerTakes) {
+    // 16 ms, the default, is less than one 20 ms Speex frame; a call that offered 0 frames a packet would be refused.
+    BridgeRig rig;
+    rig.config->SetAndValidateConnectionParameters(false, {EncryptionMode::Enabled, 0, CodecType::Speex, 16000, 16});
+    rig.Connect(ConnectionType_User);
+    EXPECT_EQ(rig.server.calls.newestCall.lock()->GetFramesPerPacket(), 1);
+}
+
+TEST(CallSetup, AMediaServerGivenByNameIsLookedUpWhileTheOtherCallsGoOn) {
+    BridgeRig rig;
+    std::promise<void> answer;
+    const auto answered = answer.get_future().share();
+    std::atomic<int> lookUps = 0;
+    rig.resolveHost = [&lookUps, answered](const std::string& host) {
+        ++lookUps;
+        answered.wait();
+        return host == "media.studio" ? std::string{"127.0.0.1"} : host;
+    };
+    rig.Connect(ConnectionType_User);
+    rig.Authenticate();
+    rig.TakeEvents();
+
+    int other = 0;
+    rig.core.CreateConnectionGeneric(other, {"bob", ""}, {"studio", 0}, 43,
+                                     {"media.studio", rig.server.calls.GetListenPort()}, ConnectionType_IpInterface,
+                                     {-1, 10s}, {}, 2, nullptr);
+    ASSERT_TRUE(rig.StepUntil([&] { return lookUps == 1; }));
+    rig.server.Send(CVsMsgClientStatus{Presence::ParticipantKey{5}, Presence::clienttype_t::Beltpack,
+                                       IVPAddress{1, 2, 3, 5}, Presence::clientstatus_t::Online, false, "Bob", 0, 0});
+    rig.Settle();
+    EXPECT_EQ(rig.TakeEvents(), Events{"status 5 4"}) << "the first call goes on while the look-up waits";
+    EXPECT_EQ(rig.server.calls.GetNumberOfActiveConnections(), 1U);
+
+    answer.set_value();
+    EXPECT_TRUE(
+        rig.StepUntil([&] { return rig.core.GetConnectionStatus(other) == IClientTask::TaskStatus_CallInProgress; }));
+    EXPECT_EQ(rig.server.calls.GetNumberOfActiveConnections(), 2U);
+    EXPECT_EQ(lookUps, 1);
+}
+
+TEST(CallSetup, AMediaServerThatIsNotFoundFailsTheAttemptAndIsLookedUpAgainAtTheNext) {
+    BridgeRig rig;
+    std::atomic<int> lookUps = 0;
+    rig.resolveHost = [&lookUps](const std::string& host) { return ++lookUps == 1 ? host : "127.0.0.1"; };
+    const LogCapture log{2};
+    int other = 0;
+    rig.core.CreateConnectionGeneric(other, {"bob", ""}, {"studio", 0}, 43,
+                                     {"media.studio", rig.server.calls.GetListenPort()}, ConnectionType_IpInterface,
+                                     {-1, 1s}, {}, 2, nullptr);
+    EXPECT_TRUE(
+        rig.StepUntil([&] { return rig.core.GetConnectionStatus(other) == IClientTask::TaskStatus_CallInProgress; }));
+    EXPECT_EQ(lookUps, 2);
+    EXPECT_EQ(log.Count("MakeCall() no address for the media server media.studio"), 1);
 }
 
 void SendHangup(BridgeRig& rig, std::uint8_t causeCode) {

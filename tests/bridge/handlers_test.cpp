@@ -14,6 +14,7 @@
 #include "messages/named_messages.h"
 #include "messages/value_messages.h"
 #include "support/hex.h"
+#include "support/log_capture.h"
 
 using namespace std::chrono_literals;
 using namespace Presence;
@@ -177,11 +178,39 @@ TEST_F(Session, AReconnectionBesideAPanelsCallKeepsTheModelAndMovesItToTheNewCal
     EXPECT_EQ(TakeRequests(), Events{Encoded(CVsMsg1x8{CMD_UPDATE_CONF_RMK, kStage.id})});
 }
 
+TEST_F(Session, ALogInAtAnAddressThatAnotherParticipantHoldsGoesOnLineAtEachCall) {
+    ScriptedServer matrix;
+    matrix.calls.incomingType = IVPConnectionType::Matrix;
+    matrix.calls.SetDefaultDecryptionKey(FcMd5::GetMd5HashFromString("panel"));
+    int panelId = 0;
+    core.CreateConnection(panelId, {"panel", ""}, {"matrix", 1}, {"127.0.0.1", matrix.calls.GetListenPort()},
+                          ConnectionType_GenericNoAuth, 0);
+    Connect(ConnectionType_IpInterface);
+    ASSERT_TRUE(matrix.IsLinked());
+    // Somebody whom the server has not yet reported gone holds the address that it gives this client.
+    Say(CVsMsgClientStatus{kBob, clienttype_t::Beltpack, kOwnAddress, clientstatus_t::Online, false, "Bob", 0, 0});
+
+    // The panel's call keeps them in the model: were the log-in refused, every new call would end the same way.
+    for (int call = 0; call < 2; ++call) {
+        ASSERT_TRUE(StepUntil([&] { return server.IsLinked(); })) << call;
+        const LogCapture log{2};
+        Authenticate();
+        EXPECT_TRUE(log.Contains("vanished after login.")) << call;
+        EXPECT_EQ(TakeEvents().back(), "ready") << call;
+        EXPECT_EQ(core.GetConnectionStatus(id), IClientTask::TaskStatus_CallInProgress) << call;
+        server.calls.DisconnectAll();
+        Settle();
+        EXPECT_EQ(TakeEvents(), Events{"ended 3"});
+    }
+}
+
 TEST_F(Session, AnAuthenticationThatLogsNobodyInEndsTheCall) {
     Connect(ConnectionType_User);
     EXPECT_EQ(Say(CVsMsg2x8{CMD_AUTHENTICATED, 0, kOwnAddress.value}), Events{"ended 4"});
 }
 
+// Whichever comes first, the application learns the status of its own join: a join that waited for its conference
+// must not report 0, which reads as having left it.
 TEST(SessionOrder, AnyOrderOfArrivalGivesTheSameModelAndEvents) {
     const std::array<std::function<void(ScriptedServer&)>, 5> messages{
         [](auto& server) { server.Send(Conference(kStage, "Stage")), server.Send(Conference(kFeed, "Feed")); },

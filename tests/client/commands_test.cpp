@@ -26,17 +26,17 @@ TEST_F(Commands, EachWayToCreateAConnectionFillsInWhatItLacks) {
     };
     int id = 0;
 
-    manager.CreateConnection(id, {"a", "pw"}, {"l", 0x10001}, {"m", 2}, ConnectionType_IpInterface, 3);
+    manager.CreateConnection(id, {"a", "pw"}, {"l", 0x10001}, {"10.0.0.2", 2}, ConnectionType_IpInterface, 3);
     EXPECT_EQ(TakeEvents(), Texts{"command 0 of " + std::to_string(id) + " for a"});
-    EXPECT_EQ(describe(id), "3|a|a|pw|0|l:1|m:2|3|FAILED|FAILED");
-    manager.CreateConnection(id, "b", "Bea", 9, {"s", 4}, {"out", ""});
-    EXPECT_EQ(describe(id), "0|b|Bea||9|s:4|s:4|0|out|FAILED");
-    manager.CreateConnectionGeneric(id, {"c", "pw"}, {"l", 1}, 8, {"m", 2}, ConnectionType_IpInterfaceB, {}, {"", "in"},
-                                    2, nullptr);
-    EXPECT_EQ(describe(id), "6|c|c|pw|8|l:1|m:2|2|FAILED|in");
-    manager.CreateConnectionGenericWithDisplayName(id, "Dee", {"d", ""}, {"l", 1}, 7, {"m", 2},
+    EXPECT_EQ(describe(id), "3|a|a|pw|0|l:1|10.0.0.2:2|3|FAILED|FAILED");
+    manager.CreateConnection(id, "b", "Bea", 9, {"10.0.0.4", 4}, {"out", ""});
+    EXPECT_EQ(describe(id), "0|b|Bea||9|10.0.0.4:4|10.0.0.4:4|0|out|FAILED");
+    manager.CreateConnectionGeneric(id, {"c", "pw"}, {"l", 1}, 8, {"10.0.0.2", 2}, ConnectionType_IpInterfaceB, {},
+                                    {"", "in"}, 2, nullptr);
+    EXPECT_EQ(describe(id), "6|c|c|pw|8|l:1|10.0.0.2:2|2|FAILED|in");
+    manager.CreateConnectionGenericWithDisplayName(id, "Dee", {"d", ""}, {"l", 1}, 7, {"10.0.0.2", 2},
                                                    ConnectionType_Partyline, {}, {}, 1, nullptr);
-    EXPECT_EQ(describe(id), "0|d|Dee||7|l:1|m:2|1|FAILED|FAILED");
+    EXPECT_EQ(describe(id), "0|d|Dee||7|l:1|10.0.0.2:2|1|FAILED|FAILED");
 }
 
 TEST_F(Commands, AGenericConnectionTakesMissingReconnectValuesFromTheSettings) {
@@ -57,7 +57,7 @@ TEST_F(Commands, AGenericConnectionTakesMissingReconnectValuesFromTheSettings) {
 
 TEST_F(Commands, ADuplicateRequestReconnectsTheExistingConnection) {
     const auto create = [&](int& id) {
-        return manager.CreateConnection(id, {"a", ""}, {"l", 1}, {"m", 2}, ConnectionType_Meridax, 0);
+        return manager.CreateConnection(id, {"a", ""}, {"l", 1}, {"10.0.0.2", 2}, ConnectionType_Meridax, 0);
     };
     int first = 0;
     int again = 0;

@@ -42,7 +42,7 @@ void ManagerTest::Init(std::chrono::seconds inactivityTimeout) {
 int ManagerTest::Create(IClientCommandIF::ConnectionType type, ReconnectPolicy policy, int loginPort) {
     int id = IClientCommandIF::kNoConnection;
     const UserCredentials user{"operator" + std::to_string(++users_), "secret"};
-    EXPECT_TRUE(manager.CreateConnection(id, user, {"login", loginPort}, {"media", 6001}, type, policy, 0));
+    EXPECT_TRUE(manager.CreateConnection(id, user, {"login", loginPort}, {"192.0.2.1", 6001}, type, policy, 0));
     return id;
 }
 

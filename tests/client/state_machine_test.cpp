@@ -59,6 +59,7 @@ TEST_F(StateMachine, ActsOnEveryPairOfStatusAndRequest) {
                                                     &IClientTask::SetToBeReconnected, &IClientTask::SetReconnecting,
                                                     &IClientTask::SetToBeCleared, &IClientTask::SetClearing};
     const LoginClientFactory factory = logins.Factory();
+    const HostResolver resolve = [](const std::string& host) { return host; };
 
     for (int status = 0; status < 12; ++status) {
         for (int request = 0; request < 5; ++request) {
@@ -67,7 +68,7 @@ TEST_F(StateMachine, ActsOnEveryPairOfStatusAndRequest) {
             task.SetTaskStatus(static_cast<IClientTask::TaskStatus>(status));
             (task.*kRequests[request])();
 
-            const bool dropped = ProcessTask(managed, {ivp, factory, false, false}) == TaskOutcome::Drop;
+            const bool dropped = ProcessTask(managed, {ivp, factory, resolve, false, false}) == TaskOutcome::Drop;
             if (status != TaskStatus_Authenticated) ivp.RunActions();
 
             EXPECT_EQ(dropped ? kDrop : task.GetTaskStatus(), kNext[status][request]) << status << ", " << request;
@@ -147,7 +148,7 @@ TEST_F(StateMachine, WithALogOnServerTheyWaitForTheApplicationsAnswer) {
 
 TEST_F(StateMachine, TheKeyOfATypeWithoutAuthenticationIsADigestOfNameAndPassword) {
     int id = 0;
-    manager.CreateConnection(id, {"a", "bc"}, {"s", 1}, {"s", 1}, ConnectionType_GenericNoAuth, 0);
+    manager.CreateConnection(id, {"a", "bc"}, {"s", 1}, {"10.0.0.1", 1}, ConnectionType_GenericNoAuth, 0);
     Step(2);
 
     EXPECT_EQ(ivp.TaskInCall(id)->GetProfile().initialHexKey, "900150983cd24fb0d6963f7d28e17f72");

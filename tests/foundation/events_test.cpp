@@ -93,18 +93,25 @@ TEST_F(EventBus, AccountsForEveryDrop) {
     EXPECT_EQ(callbacks, 3);
 }
 
-TEST_F(EventBus, AFailingHandlerCostsOneEvent) {
+TEST_F(EventBus, AFailingHandlerCostsTheEventOnlyItself) {
     std::atomic<int> last = -1;
+    std::vector<int> later;
     Listen([&](int id) {
-        if (id == 1) throw std::runtime_error{"broken"};
+        if (id == 1) throw std::runtime_error{"secret 1234"};
         if (id == 2) throw id;
         seen.push_back(id);
+    });
+    Listen([&](int id) {
+        later.push_back(id);
         last = id;
     });
     Post(4);
     ASSERT_TRUE(WaitUntil([&] { return last == 3; }));
     EXPECT_EQ(seen, (std::vector{0, 3}));
-    EXPECT_TRUE(log.Contains("broken"));
+    EXPECT_EQ(later, (std::vector{0, 1, 2, 3}));
+    // Told, but not in the exception's own words, which may quote what the handler was given.
+    EXPECT_EQ(log.Count("Event 2:probe: a handler failed"), 2);
+    EXPECT_FALSE(log.Contains("1234"));
 }
 
 TEST_F(EventBus, CallsRegisteredHandlersInOrderAndRefusesIdsOutOfRange) {

@@ -51,13 +51,20 @@ TEST(Files, Paths) {
     EXPECT_EQ(Join("a/", "b") + " " + Join("", "/b") + " " + Join("a", "/b"), "a/b ./b a//b");
 }
 
+bool IsClosedOnExec(const FCSock& socket) {
+    return (fcntl(socket.GetDescriptor(), F_GETFD) & FD_CLOEXEC) != 0;
+}
+
 TEST(Socket, TcpRoundTripTimeOutAndClose) {
+    LogCapture log{16};
     FCSock listener;
     FCSock client;
     FCSock server;
     OpenOnLoopback(listener, false);
     ASSERT_TRUE(client.Open(false) && client.Connect(kLoopback, listener.GetLocalPort(), 60s) &&
                 server.Accept(listener));
+    EXPECT_TRUE(log.Contains("ipv4 addr is 127.0.0.1 port: 0"));
+    EXPECT_TRUE(IsClosedOnExec(listener) && IsClosedOnExec(client) && IsClosedOnExec(server));
 
     std::array<std::uint8_t, 4> buffer{};
     EXPECT_EQ(server.Recv(buffer, 5ms), 0);
@@ -124,6 +131,14 @@ TEST(Socket, AnswersForNamesAndInterfaces) {
     EXPECT_EQ(FCSock::GetIPByName("no..name"), "no..name");
     EXPECT_EQ(FCSock::GetIP("lo") + "/" + FCSock::GetNetMask("lo"), "127.0.0.1/255.0.0.0");
     EXPECT_EQ(FCSock::GetIP("missing0"), "");
+
+    // A bind reads an interface's address once, where GetIP tries five times.
+    LogCapture log{2};
+    FCSock socket;
+    ASSERT_TRUE(socket.Open(true));
+    EXPECT_FALSE(socket.Bind("missing0", 0));
+    EXPECT_FALSE(log.Contains("FCSock::GetIP() failed"));
+    EXPECT_TRUE(socket.Bind("lo", 0));
     EXPECT_EQ(FCSock::GetHwAddr("missing0"), "0:0:0:0:0:0");
 }
 

@@ -36,7 +36,8 @@ sIVPConnectionParam Addressing(const ConnectionProfile& profile) {
     call.UserName = CallUserName(profile);
     call.DisplayName = profile.displayName;
     call.CallingName = "sessiax2";
-    call.MediaServer = FCSock::GetIPByName(profile.mediaServerAddress);
+    // Looked up by the task loop: this thread may not wait for a name server.
+    call.MediaServer = ParseIpv4(profile.mediaServerAddress) ? profile.mediaServerAddress : profile.mediaServerIp;
     call.MediaServerPort = profile.mediaServerPort;
     call.EncryptionKey = profile.initialHexKey;
     call.AuthenticationKey = profile.authenticationHexKey;
@@ -109,6 +110,10 @@ std::optional<sIVPConnectionParam> IClientIvpManager::MakeCallParameters(const C
     BRIDGE_LOG(8, "IClientIvpManager::MakeCall() Server Name: " << profile.mediaServerAddress
                                                                 << " ServerIP: " << call.MediaServer);
     BRIDGE_LOG(16, "IClientIvpManager::MakeCall() encryption " << (call.Encrypted ? "ON" : "OFF"));
+    if (!ParseIpv4(call.MediaServer)) {
+        BRIDGE_LOG(2, "IClientIvpManager::MakeCall() no address for the media server " << profile.mediaServerAddress);
+        return std::nullopt;
+    }
 
     if (!ApplyCodecRules(call, samplingRate, packetDuration)) return std::nullopt;
     BRIDGE_LOG(8, "IClientIvpManager::MakeCall() " << (IsMatrixCall(profile.connectionType)

@@ -131,11 +131,13 @@ bool Manager::LoginParticipant(IVPAddress address, const std::shared_ptr<IvpData
         return false;
     }
 
-    // The model also reports success when another participant holds the address.
+    // The model also reports success when another participant holds the address. The log-in still counts: a
+    // participant that the server has not yet reported gone may hold it, and while another call keeps the server on
+    // line it would be there at every new attempt.
     const auto participant = AsClient(GetParticipant(key));
     if (!participant) {
         FC_LOG(2, kLogModule, "Manager::LoginParticipant() participant " << key << " vanished after login.");
-        return false;
+        return true;
     }
     participant->ResetIVPDataConnection(connection);
     return true;

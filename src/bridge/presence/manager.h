@@ -50,7 +50,8 @@ public:
 
     // Log-in.
 
-    /// Logs the task's user in as a local participant on `connection`. True only when that participant then exists.
+    /// Logs the task's user in as a local participant on `connection`. True when the model took the log-in, which it
+    /// also does when a participant of another key holds the address: then nobody is local on `connection`.
     bool LoginParticipant(IVPAddress address, const std::shared_ptr<IvpDataConnection>& connection,
                           const IClientTask& task);
 

@@ -139,7 +139,14 @@ void IClientTask::SetLoginServerAddress(std::string_view address) {
 }
 
 void IClientTask::SetMediaServerAddress(std::string_view address) {
-    Store(&ConnectionProfile::mediaServerAddress, address);
+    const std::lock_guard lock{taskMutex_};
+    profile_.mediaServerAddress = address;
+    profile_.mediaServerIp.clear();
+}
+
+void IClientTask::SetMediaServerIp(std::string_view address, std::string_view ip) {
+    const std::lock_guard lock{taskMutex_};
+    if (profile_.mediaServerAddress == address) profile_.mediaServerIp = ip;
 }
 
 void IClientTask::SetMediaServerPort(std::uint16_t port) {

@@ -27,6 +27,9 @@ struct ConnectionProfile {
     std::string loginServerAddress = {};
     std::uint16_t loginServerPort = 0;
     std::string mediaServerAddress = {};
+    /// What mediaServerAddress was looked up as before the call is placed: the IVP thread is given dotted addresses
+    /// alone. Empty until then, and the name itself when it did not resolve.
+    std::string mediaServerIp = {};
     std::uint16_t mediaServerPort = 0;
     std::uint32_t networkQuality = 0;
     std::string playbackDeviceName = "FAILED_ERROR_PLAYBACK_DEVICE_NAME_WAS_NOT_SET";
@@ -130,7 +133,10 @@ public:
     /// Keeps the low 32 bits.
     void SetUserId(std::uint64_t userId);
     void SetLoginServerAddress(std::string_view address);
+    /// Forgets what an earlier address was looked up as.
     void SetMediaServerAddress(std::string_view address);
+    /// Stores what `address` was looked up as, unless the media server's address has changed meanwhile.
+    void SetMediaServerIp(std::string_view address, std::string_view ip);
     void SetMediaServerPort(std::uint16_t port);
     void SetNetworkQuality(std::uint32_t quality);
     void SetConnectionConfigKey(std::string_view key);

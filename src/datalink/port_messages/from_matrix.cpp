@@ -83,9 +83,9 @@ std::optional<DpiTelephony_DisconnectRequest_t> DpiTelephony_DisconnectRequest_t
 
 std::optional<DpiTelephony_DialInfo_t> DpiTelephony_DialInfo_t::Parse(Body body) {
     ByteReader in{body};
-    const std::size_t length = in.U8();
-    const auto text = AsText(in.Bytes(std::min(length, in.Remaining())));
-    return IfComplete(in, DpiTelephony_DialInfo_t{std::string{text}});
+    const std::uint8_t length = in.U8();
+    const auto text = AsText(in.Bytes(std::min<std::size_t>(length, in.Remaining())));
+    return IfComplete(in, DpiTelephony_DialInfo_t{std::string{text}, length});
 }
 
 }  // namespace Datacom

@@ -96,6 +96,8 @@ struct DpiTelephony_DisconnectRequest_t {
 
 struct DpiTelephony_DialInfo_t {
     std::string text;
+    /// The length byte as it came, which the text falls short of when the message ends first.
+    std::uint8_t length = 0;
 
     static std::optional<DpiTelephony_DialInfo_t> Parse(Body body);
 };

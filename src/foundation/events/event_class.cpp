@@ -141,12 +141,14 @@ void fcEventClass::Dispatch(const fcEvent& event) {
     if (handlers.empty()) return;
 
     const auto start = SteadyClock::now();
-    try {
-        for (const auto& handler : handlers) handler.callback(handler.context, event);
-    } catch (const std::exception& error) {
-        FC_LOG(2, kModule, "Event " << key << ":" << name << " dropped, its handler failed: " << error.what());
-    } catch (...) {
-        FC_LOG(2, kModule, "Event " << key << ":" << name << " dropped, its handler failed");
+    for (const auto& handler : handlers) {
+        // One failing handler must not cost the others the event. Its exception's text is not logged: it may quote
+        // the event, and events carry log-on results.
+        try {
+            handler.callback(handler.context, event);
+        } catch (...) {
+            FC_LOG(2, kModule, "Event " << key << ":" << name << ": a handler failed");
+        }
     }
     const auto took = ElapsedSince(start);
     if (took > 1s) {

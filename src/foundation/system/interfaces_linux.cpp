@@ -91,15 +91,21 @@ unsigned FCSock::getInterfacesNb(int family) {
     return count;
 }
 
-std::string FCSock::GetIP(const std::string& interface, int /*family*/) {
+std::string FCSock::ReadIP(const std::string& interface, int attempts) {
     Interface control{interface};
     if (!control.IsOpen()) return {};
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds{1});
         if (auto address = control.ReadAddress(SIOCGIFADDR); !address.empty()) return address;
-        std::this_thread::sleep_for(std::chrono::milliseconds{1});
     }
-    FC_LOG(2, "General", "FCSock::GetIP() failed after 5 attempts");
     return {};
+}
+
+std::string FCSock::GetIP(const std::string& interface, int /*family*/) {
+    constexpr int kAttempts = 5;
+    auto address = ReadIP(interface, kAttempts);
+    if (address.empty()) FC_LOG(2, "General", "FCSock::GetIP() failed after 5 attempts");
+    return address;
 }
 
 std::string FCSock::GetNetMask(const std::string& interface) {

@@ -43,12 +43,6 @@ bool SetBlocking(int descriptor, bool blocking) {
     return flags >= 0 && fcntl(descriptor, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
 }
 
-/// A program that the host starts must not inherit our sockets.
-int CloseOnExec(int descriptor) {
-    if (descriptor >= 0) fcntl(descriptor, F_SETFD, FD_CLOEXEC);
-    return descriptor;
-}
-
 sockaddr_in AsIpv4(const USockStorage& address) {
     if (address.any.sa_family == AF_INET) return address.v4;
     std::uint32_t mapped = 0;
@@ -105,7 +99,9 @@ bool FCSock::Open(bool datagram) {
     Close();
     ipv6_ = getInterfacesNb(AF_INET) == 0 && getInterfacesNb(AF_INET6) > 0;
     type_ = datagram ? SOCK_DGRAM : SOCK_STREAM;
-    descriptor_ = CloseOnExec(socket(ipv6_ ? AF_INET6 : AF_INET, type_, 0));
+    // A program that the host starts must not inherit our sockets, not even one that it starts from another thread
+    // while this one is being made: hence the flag in the same call.
+    descriptor_ = socket(ipv6_ ? AF_INET6 : AF_INET, type_ | SOCK_CLOEXEC, 0);
     if (descriptor_ >= 0 && ipv6_) {
         const int off = 0;
         setsockopt(descriptor_, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
@@ -151,9 +147,10 @@ USockStorage FCSock::InOwnFamily(const sockaddr_in& address) const {
 
 bool FCSock::Connect(std::uint32_t address, std::uint16_t port, Timeout timeout, const std::stop_token& stop) {
     peer_ = InOwnFamily(MakeIpv4Endpoint(address, port));
-    // On a network with IPv6 alone, the resolver may know a translator's address for the peer.
+    // On a network with IPv6 alone, the resolver may know a translator's address for the peer. The look-up of dotted
+    // text asks no name server.
     if (USockStorage translated{};
-        ipv6_ && getAddressInfoString(Ipv4ToString(address), &translated) && translated.any.sa_family == AF_INET6) {
+        getAddressInfoString(Ipv4ToString(address), &translated) && ipv6_ && translated.any.sa_family == AF_INET6) {
         peer_.v6.sin6_addr = translated.v6.sin6_addr;
     }
     if (type_ == SOCK_DGRAM) return true;
@@ -180,7 +177,8 @@ bool FCSock::AwaitConnection(Timeout timeout, const std::stop_token& stop) const
 bool FCSock::Bind(const char* address, unsigned port) {
     std::optional<std::uint32_t> ip = htonl(INADDR_ANY);
     if (address && *address) ip = ParseIpv4(address);
-    if (!ip) ip = ParseIpv4(GetIP(address));
+    // An interface's address is read once: a bind is not worth waiting for.
+    if (!ip) ip = ParseIpv4(ReadIP(address, 1));
     if (!ip) return false;
     const auto local = InOwnFamily(MakeIpv4Endpoint(*ip, static_cast<std::uint16_t>(port)));
     return bind(descriptor_, &local.any, AddressLength()) == 0;
@@ -195,7 +193,7 @@ bool FCSock::Listen() {
 }
 
 int FCSock::Accept() {
-    return type_ == SOCK_STREAM ? CloseOnExec(accept(descriptor_, nullptr, nullptr)) : -1;
+    return type_ == SOCK_STREAM ? accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
 }
 
 bool FCSock::Accept(FCSock& listener) {

@@ -83,7 +83,7 @@ public:
     /// The host's first IPv4 address as dotted text, or `host` itself when it does not resolve.
     static std::string GetIPByName(const std::string& host, int family = AF_INET);
 
-    /// Dotted text, or empty on failure.
+    /// Dotted text, or empty when five reads 1 ms apart have failed.
     static std::string GetIP(const std::string& interface, int family = AF_INET);
     static std::string GetNetMask(const std::string& interface);
     static void SetIP(const std::string& interface, const std::string& netmask, const std::string& address);
@@ -96,6 +96,9 @@ public:
     static std::string GetHwAddr(const std::string& interface);
 
 private:
+    /// The interface's IPv4 address as dotted text, or empty when `attempts` reads 1 ms apart have failed.
+    static std::string ReadIP(const std::string& interface, int attempts);
+
     USockStorage InOwnFamily(const sockaddr_in& address) const;
     socklen_t AddressLength() const { return ipv6_ ? sizeof(sockaddr_in6) : sizeof(sockaddr_in); }
     bool AwaitConnection(Timeout timeout, const std::stop_token& stop) const;

@@ -233,8 +233,8 @@ void DPIDataReceivedHandler::HandleSipDisconnectOutboundCall(const Datacom::DpiT
 }
 
 void DPIDataReceivedHandler::HandleSipDialInfoOutboundCall(const Datacom::DpiTelephony_DialInfo_t& info) {
-    FC_LOG(16, kModule,
-           "[DCOM][NV]HandleSipDialInfoOutboundCall dialing: " << info.text
-                                                               << " len: " << static_cast<char>(info.text.size()));
+    FC_LOG(
+        16, kModule,
+        "[DCOM][NV]HandleSipDialInfoOutboundCall dialing: " << info.text << " len: " << static_cast<char>(info.length));
     hooks_.OnReceiveSipDialInfoOutboundCall(info.text, token_);
 }

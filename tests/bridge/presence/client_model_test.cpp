@@ -148,12 +148,13 @@ TEST_F(ClientModel, ANewModelTakesALogInOfAnyConnectionType) {
     EXPECT_EQ(connection.use_count(), 1) << "the model does not keep the connection alive";
 }
 
-TEST_F(ClientModel, ALogInThatLeavesNoParticipantFails) {
+TEST_F(ClientModel, ALogInCountsWhenAnotherKeyHoldsTheAddressAndFailsWithoutAKeyOrServer) {
     model.LoginRemoteParticipant(AddressOf(kOwn), kBob, "", "");
     LogCapture log;
-    EXPECT_FALSE(LogIn()) << "another key holds the address";
+    EXPECT_TRUE(LogIn()) << "another key holds the address";
     EXPECT_TRUE(log.Contains("vanished after login."));
     EXPECT_FALSE(IsLocal(kBob));
+    EXPECT_FALSE(model.GetParticipant(kOwn));
     EXPECT_FALSE(LogIn("ann", ConnectionType_User, ParticipantKey{}));
 
     model.ServerOffline(ServerKey{7});

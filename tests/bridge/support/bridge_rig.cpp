@@ -97,7 +97,8 @@ BridgeRig::BridgeRig() {
     config->SetConfig(store);
     bus->DelayedStart(CLASS_IP);
     ivp.SetIvpManager(&manager);
-    core.Init({ivp, *PortAudioInfoManager::Instance(), logins.Factory()});
+    core.Init({ivp, *PortAudioInfoManager::Instance(), logins.Factory(),
+               [this](const std::string& host) { return resolveHost(host); }});
     core.RegisterEventHandler(this);
     ivp.StartPeriodicActions();
 }

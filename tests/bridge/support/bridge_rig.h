@@ -77,6 +77,8 @@ public:
     ScopedSingleton<IClient::Manager> model;
     ScriptedServer server;
     FakeLogins logins;
+    /// Looks up the media servers given by name. Set it before dialling.
+    HostResolver resolveHost = [](const std::string& host) { return host; };
     IClientIvpClient ivp;
     IClientIvpManager manager;
     IClientManager core;

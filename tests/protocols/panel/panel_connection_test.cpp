@@ -190,6 +190,14 @@ TEST(PanelConnection, OnlyLogsWhatItDoesNotServe) {
     }
 }
 
+TEST(PanelConnection, LogsTheDialInfoLengthByteAsItCame) {
+    Panel panel;
+    const LogCapture log;
+    // 0x34 is '4': the byte promises four characters where two came.
+    EXPECT_EQ(panel.Receive(kPort + "f5 34 3132"), Texts{"dial info 12"});
+    EXPECT_TRUE(log.Contains("HandleSipDialInfoOutboundCall dialing: 12 len: 4")) << log.Text();
+}
+
 TEST(PanelConnection, LetsARawHookConsumeAnyMessage) {
     Panel panel;
     panel.consume = true;
