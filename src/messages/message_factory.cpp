@@ -4,7 +4,7 @@
 #include <exception>
 #include <vector>
 
-#include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 #include "messages/list_messages.h"
 #include "messages/named_messages.h"
 #include "messages/value_messages.h"
@@ -121,7 +121,7 @@ const MessageClass* FindClass(CVsMessage::Command command) {
 
 void LogUnsupported(CVsMessage::Command command) {
     if (command == CMD_NONE) {
-        FC_LOG(2, kModule, "Create(): The message's command value was not initialized.");
+        FC_LOG_THROTTLED_HERE(2, kModule, "Create(): The message's command value was not initialized.");
     } else {
         FC_LOG(8, kModule,
                "Create(): The command(" << static_cast<std::int32_t>(command)
@@ -146,7 +146,7 @@ std::unique_ptr<CVsMessage> CVsMsgCreator::Create(std::span<const std::uint8_t> 
     } catch (const std::exception&) {
         // Reported like an unknown command.
     }
-    FC_LOG(2, kModule, "Create(): Invalid byte stream: " << rest.size());
+    FC_LOG_THROTTLED_HERE(2, kModule, "Create(): Invalid byte stream: " << rest.size());
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/logging/log_throttle.h"
 #include "messages/data_frame.h"
 #include "messages/list_messages.h"
 #include "messages/message_factory.h"
@@ -14,6 +15,7 @@
 #include "support/hex.h"
 #include "support/log_capture.h"
 #include "support/process.h"
+#include "support/stepped_time.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -278,8 +280,10 @@ TEST(Factory, RefusesWhatItCannotDecode) {
         {"08 A9 46 10 01", "The command(9001) received is currently not supported in this version."},
         {"08 FF FF FF FF 0F", "The command(-1) received"},
     };
+    ManualClock clock;
     for (const auto& broken : cases) {
         const LogCapture log;
+        clock.Advance(LogThrottle::kPeriod);  // So that each case's line is written.
         EXPECT_FALSE(CVsMsgCreator::Create(FromHex(broken.bytes))) << broken.bytes;
         EXPECT_TRUE(log.Contains(broken.logged)) << log.Text();
     }

@@ -46,3 +46,10 @@ std::ostream& operator<<(std::ostream& out, LogThrottleCount count);
             }                                                                             \
         }                                                                                 \
     } while (false)
+
+/// FC_LOG_THROTTLED through a throttle of this statement's own, for a text that has no owner to keep one.
+#define FC_LOG_THROTTLED_HERE(level, module, ...)                        \
+    do {                                                                 \
+        static LogThrottle fcLogThrottleHere;                            \
+        FC_LOG_THROTTLED(fcLogThrottleHere, level, module, __VA_ARGS__); \
+    } while (false)

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/bytes.h"
-#include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr std::uint8_t kDialPage = 1;
 constexpr std::uint8_t kDisplayRegion = 7;
 
 void LogTooShort(std::string_view detail) {
-    FC_LOG(2, kModule, "[DCOM][NV]WARNING ----[ Message too short, " << detail << " ]----");
+    FC_LOG_THROTTLED_HERE(2, kModule, "[DCOM][NV]WARNING ----[ Message too short, " << detail << " ]----");
 }
 
 /// The label for the log: the low byte of each unit, up to the first zero unit.
@@ -117,8 +117,9 @@ void DPIDataReceivedHandler::ProcessPortMsg(const Datacom::port_msg_t& message) 
         case Code::IndicationData:
             return Dispatch(message, &Self::HandleIndicationData);
         case Code::TextData:
-            FC_LOG(2, kModule,
-                   "[DCOM][NV]ERROR: HandleTextData() -> deprecated in 2.5, use HandleTextDataUnicode instead");
+            FC_LOG_THROTTLED_HERE(
+                2, kModule,
+                "[DCOM][NV]ERROR: HandleTextData() -> deprecated in 2.5, use HandleTextDataUnicode instead");
             return;
         case Code::MultiplePotPosition:
             return Dispatch(message, &Self::HandleMultiPotPos);
@@ -139,7 +140,7 @@ void DPIDataReceivedHandler::ProcessPortMsg(const Datacom::port_msg_t& message) 
         case Code::SipDialInfo:
             return Dispatch(message, &Self::HandleSipDialInfoOutboundCall);
     }
-    FC_LOG(2, kModule, "[DCOM][NV]WARNING ----[ Unsupported message type:" << +message.code << " ]----");
+    FC_LOG_THROTTLED_HERE(2, kModule, "[DCOM][NV]WARNING ----[ Unsupported message type:" << +message.code << " ]----");
 }
 
 void DPIDataReceivedHandler::HandleMatriceReset() {

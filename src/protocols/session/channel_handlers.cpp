@@ -86,7 +86,7 @@ Answer ReadAnswer(const Family& family, const CVsMessage& message) {
         FC_LOG(2, kModule, (command == family.none ? family.noneText : family.failedText));
         answer.empty = true;
     } else {
-        FC_LOG(2, kModule, family.unknownText << answer.code << ")");
+        FC_LOG_THROTTLED_HERE(2, kModule, family.unknownText << answer.code << ")");
     }
     return answer;
 }

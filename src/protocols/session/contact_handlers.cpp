@@ -48,8 +48,9 @@ void CSessDataConnection::HandleReceiveContactGroup(const CVsMessage& message) {
             }
             break;
         default:
-            FC_LOG(2, kModule,
-                   "HandleReceiveContactGroup(DEFAULT): WARNING: GET USER: Message unknown: " << message.GetCommand());
+            FC_LOG_THROTTLED_HERE(
+                2, kModule,
+                "HandleReceiveContactGroup(DEFAULT): WARNING: GET USER: Message unknown: " << message.GetCommand());
     }
 }
 
@@ -61,7 +62,7 @@ void CSessDataConnection::HandleReceiveContact(const CVsMessage& message) {
             if (const auto* text = Expect<CVsMsgStr>(message)) HandleContactRecord(text->m_value);
             break;
         case CMD_GET_CONTACTS_NONE:
-            FC_LOG(2, kModule, "Error: CMD_GET_CONTACTS_NONE");
+            FC_LOG_THROTTLED_HERE(2, kModule, "Error: CMD_GET_CONTACTS_NONE");
             GetEndPoint().OnReceiveContact(GetToken(), kListEmpty);
             break;
         case CMD_GET_CONTACTS_FAILED:
@@ -78,7 +79,7 @@ void CSessDataConnection::HandleReceiveContact(const CVsMessage& message) {
             }
             break;
         default:
-            FC_LOG(2, kModule, "WARNING: GET USER: Message unknown: " << message.GetCommand());
+            FC_LOG_THROTTLED_HERE(2, kModule, "WARNING: GET USER: Message unknown: " << message.GetCommand());
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "datalink/data_connection.h"
 #include "datalink/data_endpoint.h"
-#include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 #include "messages/message.h"
 
 namespace session {
@@ -25,7 +25,9 @@ inline constexpr int kActionFailed = -1;
 template <class Message>
 const Message* Expect(const CVsMessage& message) {
     const auto* typed = dynamic_cast<const Message*>(&message);
-    if (!typed) FC_LOG(2, kModule, "CSessDataConnection: dropped, not the payload that its handler reads: " << message);
+    if (!typed)
+        FC_LOG_THROTTLED_HERE(2, kModule,
+                              "CSessDataConnection: dropped, not the payload that its handler reads: " << message);
     return typed;
 }
 

@@ -39,7 +39,7 @@ void CSessDataConnection::HandleFullStatus(const CVsMsgClientStatus& message) {
     } else if (type == FourWire) {
         GetEndPoint().OnReceiveChannelStatusUpdate(GetToken(), key, status, address, offline, name);
     } else {
-        FC_LOG(2, kModule, "WARNING: unsupported Client Type:" << message.GetType());
+        FC_LOG_THROTTLED_HERE(2, kModule, "WARNING: unsupported Client Type:" << message.GetType());
     }
 }
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "datalink/support/fake_channel.h"
+#include "foundation/logging/log_throttle.h"
 #include "support/hex.h"
 #include "support/log_capture.h"
+#include "support/stepped_time.h"
 
 namespace {
 
@@ -160,12 +162,14 @@ const Received kReceived[] = {
 };
 
 TEST(PanelConnection, RaisesTheHookOfEachMessageAndDropsItWhenCutShort) {
+    ManualClock clock;
     Panel panel;
     for (const auto& test : kReceived) {
         EXPECT_EQ(panel.Receive(test.message), test.hooks) << test.message;
         const auto bytes = FromHex(test.message);
         for (std::size_t size = 0; size < bytes.size(); ++size) {
             const LogCapture log;
+            clock.Advance(LogThrottle::kPeriod);  // So that each cut's line is written.
             const auto cut = Hex(ByteSpan{bytes}.first(size));
             EXPECT_EQ(panel.Receive(cut).empty(), size < test.shortest) << cut;
             EXPECT_EQ(log.Contains("too short"), size < test.shortest) << cut;
@@ -196,6 +200,22 @@ TEST(PanelConnection, LogsTheDialInfoLengthByteAsItCame) {
     // 0x34 is '4': the byte promises four characters where two came.
     EXPECT_EQ(panel.Receive(kPort + "f5 34 3132"), Texts{"dial info 12"});
     EXPECT_TRUE(log.Contains("HandleSipDialInfoOutboundCall dialing: 12 len: 4")) << log.Text();
+}
+
+TEST(PanelConnection, AMatrixCannotFloodTheLogWithWhatItMisspeaks) {
+    ManualClock clock;
+    Panel panel;
+    const LogCapture log;
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(panel.Receive(kPort + "81"), Texts{});
+        EXPECT_EQ(panel.Receive(kPort + "a9 01"), Texts{});
+    }
+    EXPECT_EQ(log.Count("Unsupported message type:129 ]----"), 1);
+    EXPECT_EQ(log.Count("too short"), 1);
+
+    clock.Advance(LogThrottle::kPeriod);
+    EXPECT_EQ(panel.Receive(kPort + "81"), Texts{});
+    EXPECT_TRUE(log.Contains("Unsupported message type:129 ]---- (1000 times since the last such line)")) << log.Text();
 }
 
 TEST(PanelConnection, LetsARawHookConsumeAnyMessage) {

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "datalink/support/fake_channel.h"
+#include "foundation/logging/log_throttle.h"
 #include "messages/data_frame.h"
 #include "protocols/session/session_connection.h"
 #include "recording_endpoint.h"
 #include "support/log_capture.h"
+#include "support/stepped_time.h"
 
 namespace {
 
@@ -85,6 +87,7 @@ protected:
         for (const auto& entry : cases) {
             channel.OnReceive(entry.frame);
             EXPECT_EQ(endpoint.Take(), entry.hooks) << Hex(entry.frame);
+            clock.Advance(LogThrottle::kPeriod);  // So that each case's line is written.
         }
         EXPECT_EQ(Sent(), "");
     }
@@ -95,6 +98,7 @@ protected:
         return frames;
     }
 
+    ManualClock clock;
     LogCapture log;  // With every level on, every log statement runs too.
     RecordingEndpoint endpoint;
     FakeChannel& channel = AddOverFakeChannel<CSessDataConnection>(endpoint, kToken);
