@@ -1,5 +1,26 @@
 #include "support/stepped_time.h"
 
+#include <algorithm>
+
+namespace {
+
+constexpr SteadyClock::rep kGap = SteadyClock::duration{std::chrono::hours{1}}.count();
+
+/// Where the next clock starts.
+std::atomic<SteadyClock::rep> s_nextStart{kGap};
+
+}  // namespace
+
+ManualClock::ManualClock() : sinceEpoch_(s_nextStart.load()), previous_(SteadyClock::SetSource(this)) {}
+
+ManualClock::~ManualClock() {
+    SteadyClock::SetSource(previous_);
+    const auto next = sinceEpoch_.load() + kGap;
+    auto start = s_nextStart.load();
+    while (start < next && !s_nextStart.compare_exchange_weak(start, next)) {
+    }
+}
+
 void ManualClock::SleepUntil(SteadyClock::time_point deadline) {
     const auto target = deadline.time_since_epoch().count();
     auto now = sinceEpoch_.load();

@@ -10,10 +10,12 @@
 #include "support/scoped_singleton.h"
 
 /// Stands in for the system behind SteadyClock while it lives. Sleeping on it moves it to the deadline at once.
+/// Each one starts an hour after the last one ended, so that what an earlier test left in process-wide state (a log
+/// throttle's next line, say) is long past.
 class ManualClock : public SteadyClock::Source {
 public:
-    ManualClock() : previous_(SteadyClock::SetSource(this)) {}
-    ~ManualClock() override { SteadyClock::SetSource(previous_); }
+    ManualClock();
+    ~ManualClock() override;
 
     void Advance(SteadyClock::duration step) { sinceEpoch_ += step.count(); }
 
@@ -21,7 +23,7 @@ public:
     void SleepUntil(SteadyClock::time_point deadline) override;
 
 private:
-    std::atomic<SteadyClock::rep> sinceEpoch_{SteadyClock::duration{std::chrono::hours{1}}.count()};
+    std::atomic<SteadyClock::rep> sinceEpoch_;
     SteadyClock::Source* previous_;
 };
 
