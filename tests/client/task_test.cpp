@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <string>
 
 #include "client/task/client_task.h"
 #include "support/log_capture.h"
@@ -24,6 +26,12 @@ TEST(Task, LogsEachStatusAndRefusesAnUnknownOne) {
     EXPECT_EQ(task.GetOpResult(), 130);
     EXPECT_EQ(log.Count("SetTaskStatus()"), 1);
     EXPECT_TRUE(log.Contains(", old: TaskStatus_Authenticating[2], new: TaskStatus_Authenticated[3], opResult:130"));
+}
+
+TEST(Task, IsResetWhenMadeAndWhenDestroyed) {
+    const LogCapture log;
+    const auto id = std::make_unique<IClientTask>()->GetTaskId();
+    EXPECT_EQ(log.Count("ResetTask() --> TaskId=" + std::to_string(id) + "\n"), 2) << log.Text();
 }
 
 TEST(Task, NothingUndoesARequestToClear) {

@@ -51,7 +51,7 @@ sIVPConnectionParam Addressing(const ConnectionProfile& profile) {
 
 bool IClientIvpManager::MakeCall(const std::shared_ptr<IClientTask>& task) {
     const auto profile = task->GetProfile();
-    BRIDGE_LOG(8, "IClientIvpManager::MakeCall()\nParameters for ICLIENT task:"
+    BRIDGE_LOG(8, "IClientIvpManager::MakeCall()\nParameters for ICLIENT task:\n"
                       << "\t             TaskId = " << task->GetTaskId() << "\n"
                       << "\t           UserName = " << profile.userName << "\n"
                       << "\t        DisplayName = " << profile.displayName << "\n"

@@ -30,6 +30,11 @@ IClientTask::IClientTask(ConnectionProfile profile)
     FC_LOG(8, kClientLog, "ResetTask() --> TaskId=" << GetTaskId());
 }
 
+// A task is reset as it goes, as it is when made.
+IClientTask::~IClientTask() {
+    FC_LOG(8, kClientLog, "ResetTask() --> TaskId=" << GetTaskId());
+}
+
 bool IClientTask::SetTaskStatus(TaskStatus status, int opResult) {
     if (GetTaskStatusAsString(status).empty()) return false;
     if (status == TaskStatus_CallCleared) dataConnectionAuthenticated_ = false;

@@ -88,6 +88,9 @@ public:
 
     /// Takes the next connection id; the first of the process is 1.
     explicit IClientTask(ConnectionProfile profile = {});
+    ~IClientTask();
+    IClientTask(const IClientTask&) = delete;
+    IClientTask& operator=(const IClientTask&) = delete;
 
     // Status
 
