@@ -13,6 +13,9 @@
 
 namespace {
 
+/// A code that no part of the client raises; it is passed on without a word.
+constexpr auto kUnusedEventType = ClientEventType{18};
+
 /// The matrix sends this key's label last: region 1, page 10, key 0.
 constexpr std::uint32_t kLastLabel = 0x010A0000;
 
@@ -101,6 +104,7 @@ void IClientController::Dispatch(const IClientEvent& event) {
         case MatrixVersionRequest:
             break;
         default:
+            if (event.type == kUnusedEventType) break;
             CONTROLLER_LOG(
                 2, "IClientController:OnEvent: Received Unsupported event type " << static_cast<int>(event.type));
     }

@@ -102,15 +102,28 @@ TEST_F(RkBridge, FailuresGiveTheirCodesAndNeverAnEarlierToken) {
     }
 }
 
-TEST_F(RkBridge, AnAnswerWithoutAUsableNameMeansTheUserOfTheRequest) {
-    LogOn({R"({"ok":true,"token":"t","username":"first","id":1})"});
+TEST_F(RkBridge, AnAnswerWithoutAUsableNameKeepsTheNameOfAnEarlierOne) {
     LogOn({R"({"ok":true,"token":"t"})"}, "ben");
-    EXPECT_EQ(applied.back().userName, "ben");
-    EXPECT_EQ(applied.back().userId, std::nullopt);
-    EXPECT_EQ(applied.back().codec, 0);
+    EXPECT_EQ(applied.back().userName, "ben") << "no answer has named the user yet";
 
-    LogOn({R"({"ok":true,"token":"t","username":")" + std::string(128, 'n') + R"("})"}, "cleo");
-    EXPECT_EQ(applied.back().userName, "cleo");
+    LogOn({R"({"ok":true,"token":"t","username":"first","id":1})"});
+    const std::string nameless[] = {R"({"ok":true,"token":"t"})", R"({"ok":true,"token":"t","username":""})",
+                                    R"({"ok":true,"token":"t","username":")" + std::string(128, 'n') + R"("})"};
+    for (const auto& answer : nameless) {
+        SCOPED_TRACE(answer.substr(0, 50));
+        EXPECT_EQ(LogOn({answer}, "ben"), 130);
+        EXPECT_EQ(applied.back().userName, "first");
+        EXPECT_EQ(applied.back().userId, std::nullopt);
+        EXPECT_EQ(applied.back().codec, 0);
+    }
+
+    // A refusal, or an answer without a token, names nobody.
+    for (const char* answer : {R"({"ok":false,"username":"x"})", R"({"ok":true,"username":"x"})"}) {
+        LogOn({answer}, "cleo");
+        EXPECT_EQ(applied.back().userName, std::nullopt) << answer;
+    }
+    LogOn({R"({"ok":true,"token":"t"})"}, "cleo");
+    EXPECT_EQ(applied.back().userName, "first");
 }
 
 TEST_F(RkBridge, TheEncryptionModeHoldsUntilTheNextLogOnOfTheHost) {

@@ -1,7 +1,10 @@
 #include <fstream>
+#include <numeric>
+#include <tuple>
 
 #include "audio/simulation/simulation_codec.h"
 #include "driver_fixture.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
@@ -13,11 +16,15 @@ class Simulation : public DriverFixture {
 protected:
     Simulation() { UseDriver(AudioManagerType::SimulFileIO); }
 
-    /// Makes the input file a run of blocks of one value each, and a tail.
+    /// Makes the input file a run of blocks of one value each.
     void SetInput(const std::string& name, const Samples& values, std::size_t blockSamples) {
-        std::ofstream file{folder.File(name)};
-        for (const auto value : values) file << BytesOf(Samples(blockSamples, value));
-        file << "a tail.";
+        Samples samples;
+        for (const auto value : values) samples.resize(samples.size() + blockSamples, value);
+        SetInput(name, samples);
+    }
+
+    void SetInput(const std::string& name, const Samples& samples) {
+        std::ofstream{folder.File(name)} << BytesOf(samples);
         config->SetInputFile(folder.File(name), true);
     }
 
@@ -53,6 +60,35 @@ TEST_F(Simulation, AnEncoderSendsTheInputFileInALoop) {
     EXPECT_TRUE(WaitUntil([&] { return next() == 40; }));
     config->SetInputFile(folder.File("missing"), true);
     EXPECT_TRUE(WaitUntil([&] { return next() == 0; }));
+}
+
+TEST_F(Simulation, AFileIsSpreadOverItsBlocksWhereTheEncoderTakesTheirLength) {
+    // 500 samples make three blocks of 160, or of 166 when spread; the last two are never sent.
+    Samples ramp(500);
+    std::iota(ramp.begin(), ramp.end(), 0);
+    SetInput("ramp", ramp);
+    const SimulAudioCodec codec;
+    const auto encoder = pcm.enc_create(nullptr);
+    const auto next = [&] {
+        ByteVector unit(1000);
+        unit.resize(std::max(encoder->encode(Samples(160, 5), unit), 0));
+        return SamplesOf(AsText(unit));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return next().size() != 160; }));
+    for (const int first : {166, 332, 0, 166}) EXPECT_EQ(next(), Samples(&ramp[first], &ramp[first + 166])) << first;
+
+    // Speex takes 320 samples alone, and Opus 960 of the lengths near 1000: their blocks keep the live length.
+    for (const auto& [rate, family, live] :
+         {std::tuple{16000, kCodecFamilySpeex, 320}, {48000, kCodecFamilyOpus, 960}}) {
+        SCOPED_TRACE(family);
+        SetInput(std::to_string(family), Samples(3 * live + 100, 1000));
+        LogCapture log;
+        const auto real = ivp_audio_codec_retrieve(ivp_audio_codec_get_id(rate, family))->enc_create(nullptr);
+        ByteVector unit(1000);
+        const auto encode = [&] { return real->encode(Samples(live, 5), unit); };
+        ASSERT_TRUE(WaitUntil([&] { return encode() > 0 && log.Contains("Encode completed with 3 blocks"); }));
+        for (int i = 0; i < 4; ++i) EXPECT_GT(encode(), 0);
+    }
 }
 
 TEST_F(Simulation, ADecoderLearnsALengthAndThenGivesOnes) {

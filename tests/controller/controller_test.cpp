@@ -9,6 +9,7 @@
 #include "messages/list_messages.h"
 #include "messages/value_messages.h"
 #include "support/hex.h"
+#include "support/log_capture.h"
 
 using namespace std::chrono_literals;
 using enum IClientCommandIF::ConnectionType;
@@ -157,6 +158,17 @@ TEST_F(Controller, TheMixedModeKeepsTheFailuresOfTheMatrixFromTheHost) {
     client.OnEvent(IClientMdxAuthticationFailed{id, {1, true}});
     client.OnEvent(IClientMdxAuthticationFailed{id + 1, {1, true}});
     EXPECT_EQ(raised, "22 ");
+}
+
+TEST_F(Controller, EventsWithoutAHandlerReachTheHostAndOnlyUnsupportedOnesAreLogged) {
+    LogOn(1, ConnectionType_IpInterface);
+    const std::pair<int, bool> cases[] = {{2, false}, {6, true}, {18, false}, {24, true}, {31, true}};
+    for (const auto& [type, logged] : cases) {
+        LogCapture log;
+        client.OnEvent(IClientCnctEvent{ClientEventType{type}, id});
+        EXPECT_EQ(std::exchange(raised, ""), std::to_string(type) + " ");
+        EXPECT_EQ(log.Contains("Received Unsupported event type " + std::to_string(type)), logged) << type;
+    }
 }
 
 TEST_F(Controller, VolumesAreScaledClampedAndStoredUnderAKeyThatTheStoreTakes) {

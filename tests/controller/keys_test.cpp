@@ -109,6 +109,22 @@ TEST_F(Keys, CallersQueueOnTheReplyKeyAndLeaveTenSecondsAfterTheirCall) {
     EXPECT_EQ(Take(), "call10+");
 }
 
+TEST_F(Keys, TheReplyKeysetOutlivesAReturnToMatrixButtons) {
+    auto* const reply = panel.getReplyKeyset();
+    Key(0).setIndicator(EKeyIndicator_Call, 1, 0);
+    EXPECT_EQ(Take(), "0s2");
+
+    panel.SetMode({AppMode::kMatrix});
+    EXPECT_EQ(panel.getReplyKeyset(), reply);
+    EXPECT_EQ(reply->getIndicatorState(0), 2) << "its callers are kept";
+    Key(1).setIndicator(EKeyIndicator_Call, 1, 0);
+    EXPECT_EQ(Take(), "0>s2");
+
+    panel.SetMode({2});
+    EXPECT_EQ(panel.getReplyKeyset(), reply);
+    EXPECT_EQ(reply->getIndicatorState(0), 0) << "a mode with channels starts it afresh";
+}
+
 TEST_F(Keys, AMatrixKeyDerivesItsStateFromTheIndicatorsOfBothButtons) {
     ASSERT_TRUE(panel.CreateKey(0, 4));
     EXPECT_FALSE(panel.CreateKey(0, 5));

@@ -1,5 +1,6 @@
 #include <random>
 #include <thread>
+#include <tuple>
 
 #include "model_fixture.h"
 #include "support/log_capture.h"
@@ -240,21 +241,40 @@ TEST_F(Model, ALogInNeedsItsServerAndAFreeAddress) {
     EXPECT_FALSE(model->GetParticipant(kBob));
 }
 
-TEST_F(Model, AServersAddressIsSplitWhenCreatedAndWhenUpdated) {
+TEST_F(Model, AServersAddressIsSplitWhenCreated) {
     const std::pair<const char*, int> cases[] = {{"h:7000", 7000}, {"h", 6001},       {"h:", 0},
                                                  {"h::7000", 0},   {"h:70000", 4464}, {"h:7000:9", 7000}};
     for (const auto& [text, port] : cases) {
-        for (const bool known : {false, true}) {
-            if (known) Online(1);
-            const auto server = model->AddServer(ServerKey{1}, "", text, {}, "");
-            EXPECT_EQ(server->GetIPAddress(), "h") << text;
-            EXPECT_EQ(server->GetUDPPort(), port) << text;
-            EXPECT_TRUE(model->DeleteServer("h"));
-        }
+        const auto server = model->AddServer(ServerKey{1}, "", text, {}, "");
+        EXPECT_EQ(server->GetIPAddress(), "h") << text;
+        EXPECT_EQ(server->GetUDPPort(), port) << text;
+        EXPECT_TRUE(model->DeleteServer("h"));
     }
     auto address = IVPAddress::LoopbackAddress;
     EXPECT_TRUE(model->ServerOnline("", address, "", "", ServerKey{1}));
     EXPECT_EQ(Printed(address), "0:0:1:0");
+}
+
+TEST_F(Model, AKnownServerTakesTheNewAddressesAsTheyAreAndKeepsItsPort) {
+    // Found by its key, and then by the address text under another key.
+    const std::tuple<ServerKey, const char*, IVPAddress> updates[] = {
+        {ServerKey{1}, "10.0.0.7:7000", {1, 2, 7, 0}},
+        {ServerKey{9}, "10.0.0.7:7000", {1, 2, 8, 0}},
+        {ServerKey{1}, "10.0.0.7", {1, 2, 8, 0}},
+    };
+    Online(1);
+    TakeJournal();
+    for (const auto& [key, text, address] : updates) {
+        SCOPED_TRACE(text);
+        const auto server = model->AddServer(key, "other", text, address, "v2");
+        ASSERT_EQ(server, model->GetServerFromId(ServerKey{1}));
+        EXPECT_EQ(server->GetIPAddress(), text);
+        EXPECT_EQ(server->GetIVPAddress(), address);
+        EXPECT_EQ(server->GetUDPPort(), 6001);
+        EXPECT_EQ(server->GetName(), "router");
+    }
+    EXPECT_EQ(TakeJournal(), (Lines{"Server 1 ivp", "Server 1 ip", "Server 1 ivp", "Server 1 ip"}));
+    EXPECT_FALSE(model->GetServerFromId(ServerKey{9}));
 }
 
 TEST_F(Model, TheLastToLeaveDeletesAConferenceUnlessItIsStatic) {

@@ -104,8 +104,13 @@ int CRkConnectMgr::ParseResultAuthenticationRequest(const Answer& answer, Settin
 
     const bool hasToken = !answer.token.empty();
     if (hasToken) {
-        if (!answer.userName.empty()) FC_LOG(4, "General", "username is " << answer.userName);
-        settings.userName = answer.userName.empty() ? requestUser_ : answer.userName;
+        if (!answer.userName.empty()) {
+            FC_LOG(4, "General", "username is " << answer.userName);
+            userName_ = answer.userName;
+        }
+        // Until an answer has named the user, the name of the request stands in: none would leave the connection's
+        // user name a bare prefix.
+        settings.userName = userName_.empty() ? requestUser_ : userName_;
         if (answer.userId != 0) settings.userId = answer.userId;
         settings.codec = answer.codec;
     }

@@ -13,7 +13,7 @@ namespace RkConnectMgr {
 
 /// What an answer changes in the client. Whatever is absent stays as it is.
 struct Settings {
-    std::optional<std::string> userName;
+    std::optional<std::string> userName;  ///< Only from an answer with a token.
     std::optional<std::uint32_t> userId;
     std::optional<int> codec;
     EncryptionConfig encryption;
@@ -73,6 +73,7 @@ private:
     bool closed_ = false;
     bool answerArrived_ = false;
     std::string requestUser_;
+    std::string userName_;  ///< The last that an answer gave, kept for the answers that give none.
     int result_ = 0;
     std::string token_;
     int connectionEncryptionMode_ = -1;  ///< Negative while none is agreed.

@@ -12,6 +12,16 @@ namespace {
 constexpr const char* kModule = "Collections";
 constexpr std::size_t kWarmUpBlocks = 8;
 
+/// The file is spread over as many blocks as it fills at the live length, in whole samples, so that a short file loses
+/// no more than a few samples at its end. An encoder that takes only certain lengths keeps the live one, and the tail
+/// is dropped.
+std::size_t SpreadLength(const AudioEncoder& encoder, std::size_t samples, std::size_t liveSamples) {
+    const std::size_t blocks = samples / liveSamples;
+    if (blocks == 0) return liveSamples;
+    const std::size_t spread = samples / blocks;
+    return encoder.accepts(spread) ? spread : liveSamples;
+}
+
 }  // namespace
 
 EncodedBlock EncodeBlock(AudioEncoder& encoder, std::span<const std::int16_t> pcm, std::size_t capacity) {
@@ -47,7 +57,7 @@ EncodeTask::EncodeTask(AudioEncoder& encoder, std::vector<std::int16_t> samples,
                        std::size_t capacity)
     : encoder_{encoder},
       samples_{std::move(samples)},
-      blockSamples_{blockSamples},
+      blockSamples_{SpreadLength(encoder, samples_.size(), blockSamples)},
       capacity_{capacity},
       blocks_(samples_.size() / blockSamples),
       thread_{[this](const std::stop_token& stop) { Run(stop); }} {}

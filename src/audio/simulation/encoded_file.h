@@ -25,7 +25,8 @@ std::optional<std::vector<std::int16_t>> ReadInputFile(const std::string& path);
 /// Encodes a whole file on a thread of its own, which alone may use the encoder until it is done or destroyed.
 class EncodeTask {
 public:
-    /// Samples that do not fill a last block are dropped. `capacity` is the room for one encoded block.
+    /// As many blocks as the samples fill at `blockSamples` each, which share the samples that are left over where
+    /// the encoder takes the longer length. `capacity` is the room for one encoded block.
     EncodeTask(AudioEncoder& encoder, std::vector<std::int16_t> samples, std::size_t blockSamples,
                std::size_t capacity);
 

@@ -10,10 +10,10 @@ constexpr int kMostKeysetsOfARole = 24;
 
 void KeyPanel::SetMode(AppMode mode) {
     mode_ = mode;
-    context_.theReplyKeyset = mode.UsesChannels() ? &reply_ : nullptr;
     if (mode.UsesMatrix()) FC_LOG(4, "Collections", "keyMap becomes mdxButtons ");
     if (mode.UsesChannels()) {
         FC_LOG(4, "Collections", "keyMap becomes channelKeysets ");
+        context_.theReplyKeyset = &reply_;
         reply_.reset();
     }
 }

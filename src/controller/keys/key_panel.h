@@ -26,7 +26,8 @@ class KeyPanel {
 public:
     explicit KeyPanel(KeyCommands& commands) : context_{commands}, reply_(commands) {}
 
-    /// A mode with channel keysets has a reply keyset, which starts empty.
+    /// The first mode with channel keysets brings in the reply keyset, which stays from then on; each such mode
+    /// empties it.
     void SetMode(AppMode mode);
     AppMode GetMode() const { return mode_; }
 

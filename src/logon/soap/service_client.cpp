@@ -32,6 +32,11 @@ int FaultNumber(const char* text) {
 
 }  // namespace
 
+bool CIvapiC::IsEmptyAnswer(int result) {
+    // An empty body is what SoapContext::Classify reports as a missing tag.
+    return result == kUnnumberedFault || result == SOAP_NO_TAG;
+}
+
 CIvapiC::CIvapiC(std::string_view endpoint, const std::optional<std::string>& caFile, std::stop_token stop)
     : endpoint_{endpoint} {
     if (endpoint.empty() || endpoint.front() == ':' || endpoint.size() > kMaxEndpointLength) {

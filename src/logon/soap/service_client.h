@@ -56,6 +56,10 @@ public:
     /// A fault whose text gives no error number.
     static constexpr int kUnnumberedFault = -1234;
 
+    /// Whether an authentication's `result` is an answer of the service that says nothing: an empty body, or a fault
+    /// whose text gives no error number. It is read as an answer without a status, not as a failed call.
+    static bool IsEmptyAnswer(int result);
+
     /// `endpoint` is a URL. If it or the CA file is unusable, every operation gives kNoAnswer. See SoapContext::Create.
     CIvapiC(std::string_view endpoint, const std::optional<std::string>& caFile, std::stop_token stop = {});
     ~CIvapiC();

@@ -122,6 +122,7 @@ LoginResultCode LogOn(Kind kind, IClientTask& task, const ConnectionProfile& pro
         isUser ? client->AuthenticateSoftsetUser(request, answer) : client->AuthenticateChannel(request, answer);
     ReleaseTrlp(std::move(client));
     if (result == 0) return Accept(task, answer);
+    if (CIvapiC::IsEmptyAnswer(result)) return Accept(task, AuthResponse{});
 
     FC_LOG(8, "Collections",
            "LoginThreadProcessing() FAILED to authenticate with TRLP-L server (QVM), Result=" << result);

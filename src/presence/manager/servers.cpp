@@ -48,10 +48,9 @@ std::shared_ptr<Server> Manager::AddServer(ServerKey key, std::string_view name,
         FC_LOG(8, kLogModule,
                "AddServer(): Server('" << key << "') already exists. Updating IVPAddress/IP to '" << address << '-'
                                        << ip << "'");
-        const ServerEndpoint endpoint{ip};
+        // Only a new record splits the text into address and port: a known server takes it whole.
         server->SetIVPAddress(address);
-        server->SetUDPPort(endpoint.port);
-        server->SetIPAddress(endpoint.ip);
+        server->SetIPAddress(ip);
         return server;
     }
 

@@ -84,8 +84,13 @@ TEST_F(ServiceLogon, TheAnswerDecidesTheCode) {
         {UserReply(""), "{}", 131},
         {UserReply("<userStatus>OK</userStatus>"), R"({"status":404})", 132},
         {UserReply("<userStatus>OK</userStatus>").substr(0, 300), "{}", 132},
-        {ScriptedService::Fault("t:Denied", "<faultstring>no digits</faultstring>"), R"({"status":500})", 132},
-        {ScriptedService::Envelope(""), "{}", 132},
+        // A service that answers, but with no status, has refused: a later attempt may pass.
+        {ScriptedService::Fault("t:Denied", "<faultstring>no digits</faultstring>"), R"({"status":500})", 131},
+        {ScriptedService::Fault("t:Denied", "<faultstring>0</faultstring>"), R"({"status":500})", 131},
+        {ScriptedService::Envelope(""), "{}", 131},
+        {ScriptedService::Fault("t:Denied", "<faultstring>17</faultstring>"), R"({"status":500})", 132},
+        {ScriptedService::Fault("t:Denied", ""), R"({"status":500})", 132},
+        {ScriptedService::Fault("e:Server", "<faultstring>no digits</faultstring>"), R"({"status":500})", 132},
         {"garbage", "{}", 132},
         {"", "{}", 132},
     };
