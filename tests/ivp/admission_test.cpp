@@ -124,6 +124,44 @@ TEST_F(Admission, TheFirstSoundAnswerNamesThePeerWhereverItComesFrom) {
     EXPECT_EQ(call->remoteCallNumber, kPeerCall);
 }
 
+TEST_F(Admission, BeforeItsFirstAnswerAnEncipheredCallHearsClearFramesOnlyToItsEnd) {
+    const auto call = node.Dial(To(peer.Port(), true));
+    Settle();
+    WirePeer stranger;
+    for (const auto kind : {FrameKind::Accept, FrameKind::Ringing, FrameKind::Answer, FrameKind::Ping,
+                            FrameKind::Hangup, FrameKind::Reject}) {
+        stranger.Send(node.Port(), FullFrameBytes({.source = 99, .destination = call->localCallNumber, .kind = kind}));
+    }
+    // From the address that the call was placed to, only an end is heeded before the call is answered.
+    peer.Send(node.Port(), Frame(FrameKind::Answer, call->localCallNumber));
+    EXPECT_TRUE(Settle().empty());
+    EXPECT_TRUE(stranger.Take().empty());
+    EXPECT_TRUE(node.events.empty());
+    EXPECT_EQ(call->token, 0U);
+    EXPECT_EQ(call->remoteCallNumber, 0);
+
+    ASSERT_EQ(Tails(Exchange(Enciphered(Frame(FrameKind::Accept, call->localCallNumber)))).size(), 1U);
+    EXPECT_EQ(call->remoteCallNumber, kPeerCall);
+    Exchange(Enciphered(Frame(FrameKind::Answer, call->localCallNumber)));
+    EXPECT_EQ(std::exchange(node.events, {}), Texts{"up"});
+    // Once it has answered, the peer may speak in clear.
+    Exchange(Frame(FrameKind::Hangup, call->localCallNumber));
+    EXPECT_EQ(node.events, Texts{"down 3 "});
+}
+
+TEST_F(Admission, AnEncipheredCallCanBeRefusedInClearByItsServer) {
+    for (const auto kind : {FrameKind::Reject, FrameKind::Hangup}) {
+        const auto call = node.Dial(To(peer.Port(), true));
+        Settle();
+        const auto refusal =
+            FullFrameBytes({.source = 3, .destination = call->localCallNumber, .kind = kind}, "2a012b");
+        EXPECT_EQ(Exchange(refusal).size(), 1U);
+        EXPECT_EQ(std::exchange(node.events, {}), Texts{"down 14 "});
+        time.RunFor(1s);
+        EXPECT_EQ(node.CallCount(), 0U);
+    }
+}
+
 TEST_F(Admission, ARestartedPeersTokenBelongsToItsNewCall) {
     const auto media = FromHex("0007 000000000000000000000000000000");
     for (const bool encrypted : {false, true}) {

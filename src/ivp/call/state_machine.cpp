@@ -270,8 +270,11 @@ int ivp_processor_run(ivp_processor_& call) {
         const auto frame = Screen(call, std::move(received));
         const auto header = frame ? FullFrameHeader::Read(frame->Datagram()) : std::nullopt;
         if (header) {
-            if (call.token == 0) call.endpoint->calls.AssignToken(call, frame->token);
-            if (call.remoteCallNumber == 0) call.remoteCallNumber = header->source;
+            // Until its peer has answered, a call with a key knows no sender of a clear frame.
+            if (call.token == 0 && (frame->deciphered || !call.encrypted)) {
+                call.endpoint->calls.AssignToken(call, frame->token);
+            }
+            if (call.remoteCallNumber == 0 && call.token != 0) call.remoteCallNumber = header->source;
             HandleFrame(call, *header, *frame);
         } else if (!call.authenticated) {
             // Still IDLE, but not over: a key may yet come.
