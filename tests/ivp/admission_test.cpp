@@ -23,13 +23,15 @@ protected:
 };
 
 TEST_F(Admission, NeedsAKnownKeyAndLogsNone) {
-    const std::string longKey(255, 's');
+    // An authentication key of 80 bytes or more counts as none.
+    const std::string longKey(80, 's');
     node.keys = {"", longKey, kKey};
     enum Outcome { Admitted, Parked, Dropped };
     const std::pair<ByteVector, Outcome> cases[] = {
         {New(kKey), Admitted},
         {New(kKey, ""), Admitted},
-        {New(kOtherKey, longKey), Admitted},
+        {New(kKey, longKey), Admitted},
+        {New(kOtherKey, longKey), Parked},
         {New(kKey, longKey.substr(0, 79)), Parked},
         {New(kOtherKey), Parked},
         {New(""), Dropped},
@@ -37,6 +39,7 @@ TEST_F(Admission, NeedsAKnownKeyAndLogsNone) {
         {Frame(FrameKind::Ping, 0, NewElementsHex(kKey)), Dropped},
         {Enciphered(New("")), Admitted},
         {Enciphered(New(kKey, longKey)), Admitted},
+        {Enciphered(New(kKey, std::string(80, 'x'))), Admitted},
         {Enciphered(New(kKey, "")), Parked},
         {Enciphered(New(kKey), kOtherKey), Parked},
     };

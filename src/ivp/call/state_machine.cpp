@@ -20,7 +20,7 @@ enum CauseCode : std::uint8_t { kCauseNoRoute = 3, kCauseNormal = 16, kCauseDeni
 
 void Describe(ivp_processor_& call, CallDescription description) {
     for (auto* text : {&description.username, &description.displayname, &description.callednumber,
-                       &description.callingName, &description.encryptKey}) {
+                       &description.callingName, &description.encryptKey, &description.authKey}) {
         if (text->size() > kMaxCallTextLength) text->resize(kMaxCallTextLength);
     }
     call.Edit([&](CallDescription& details) { details = std::move(description); });
@@ -246,10 +246,6 @@ bool ivp_processor_contact_remote_node(ivp_processor_& call, const ContactParame
     const auto address = PeerAddress::Resolve(parameters.host, parameters.port);
     if (!address) {
         FC_LOG(2, kCallLogModule, "Host name not found");
-        return false;
-    }
-    if (parameters.description.authKey.size() > kMaxElementLength) {
-        FC_LOG(2, kCallLogModule, "The authentication key is too long to be sent");
         return false;
     }
     call.remoteAddress = *address;
