@@ -1,7 +1,10 @@
 // Who gets into a call, and what strangers and broken peers can do to an endpoint.
+#include <functional>
 #include <random>
+#include <regex>
 
 #include "endpoint_fixture.h"
+#include "foundation/logging/log_throttle.h"
 #include "ivp/call/authentication.h"
 #include "ivp/call/routing.h"
 #include "support/log_capture.h"
@@ -9,6 +12,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+/// All but the levels that trace each frame.
+constexpr unsigned kEveryLevelButTraces = 0x1F;
 
 class Admission : public EndpointTest {
 protected:
@@ -262,6 +268,52 @@ TEST_F(Admission, AFloodOfStraysIsBoundedAndCallsStillConnect) {
     EXPECT_TRUE(flooder.Take().empty());
     time.RunFor(31s);
     EXPECT_EQ(node.CallCount(), 1U);
+}
+
+TEST_F(Admission, AFloodOfBrokenDatagramsWritesAFewLinesAndTheCallGoesOn) {
+    const auto call = Establish();
+    const auto tiny = [](int sent) { return ByteVector(1 + sent % 3, 0x80); };
+    // From many senders, so that each is new.
+    const auto fromMany = [](ByteVector frame) {
+        return [frame](int sent) mutable {
+            const std::uint16_t source = 0x8000 | (1 + sent % 9999);
+            ByteWriter{frame}.U16Be(source);
+            ByteWriter{MutableByteSpan{frame}.subspan(4)}.U16Be(source);
+            return frame;
+        };
+    };
+    const struct {
+        std::function<ByteVector(int)> datagram;
+        const char* line;
+    } floods[] = {
+        {tiny, "received less than 4 bytes"},
+        {fromMany(Frame(FrameKind::Ping, 12000)), "BAD FRAME"},
+        {fromMany(Frame(FrameKind::New, 0, "2d50")), "Information element length exceeds message size"},
+    };
+    WirePeer flooder;
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.line);
+        const LogCapture log{kEveryLevelButTraces};
+        for (int sent = 0; sent < 10'000; ++sent) {
+            flooder.Send(node.Port(), flood.datagram(sent));
+            if (sent % 50 == 49) time.Step();
+        }
+        Settle();
+        EXPECT_EQ(log.Count(flood.line), 1);
+        // A stranger's call is made and its first timer raises the list's high-water mark.
+        EXPECT_LE(log.Count("\n") - log.Count("Timers tidemark"), 2) << log.Text();
+
+        time.RunFor(LogThrottle::kPeriod);
+        flooder.Send(node.Port(), flood.datagram(0));
+        Settle();
+        const std::regex counted{std::string{flood.line} + ".* \\((\\d+) times since the last such line\\)"};
+        std::smatch count;
+        const auto text = log.Text();
+        ASSERT_TRUE(std::regex_search(text, count, counted)) << text;
+        EXPECT_GE(std::stoi(count[1]), 10'000);
+    }
+    EXPECT_TRUE(Exchange(Frame(FrameKind::Data, call->localCallNumber, "ff")).empty());
+    EXPECT_EQ(node.events, Texts{"data ff"});
 }
 
 TEST_F(Admission, ThePeerItselfCannotPileUpFrames) {

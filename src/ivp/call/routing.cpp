@@ -4,6 +4,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 #include "ivp/call/authentication.h"
 #include "ivp/call/encryption.h"
 #include "ivp/call/processor.h"
@@ -12,6 +13,8 @@
 #include "ivp/media_frame.h"
 
 namespace {
+
+LogThrottle badDestinationLines;
 
 /// Whether a frame with the token of an ending call comes from a restarted peer that has reused its call number.
 bool BeginsAnotherCall(ivp_processor_& call, const ivp_frame_& frame, const FullFrameHeader& header) {
@@ -85,9 +88,9 @@ bool ivp_processor_process_protocolframe(IvpEndpoint& endpoint, FramePtr frame, 
     if (!header) return false;
     frame->encrypted = !HasSourceCopy(frame->Datagram());
     if (header->destination >= ivp_processor_array::kSize) {
-        FC_LOG(2, kCallLogModule,
-               "ivp_processor_process_protocolframe BAD FRAME dest callno greater than processor list size "
-                   << header->destination);
+        FC_LOG_THROTTLED(badDestinationLines, 2, kCallLogModule,
+                         "ivp_processor_process_protocolframe BAD FRAME dest callno greater than processor list size "
+                             << header->destination);
         return false;
     }
 
