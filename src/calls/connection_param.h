@@ -16,7 +16,7 @@ struct sIVPConnectionParam {
     std::uint16_t MediaServerPort = 0;
     bool Encrypted = false;
     std::string EncryptionKey;         ///< 32 hexadecimal digits. Sent on a clear call too, where it admits the call.
-    std::string AuthenticationKey;     ///< Up to 255 characters; not sent when empty.
+    std::string AuthenticationKey;     ///< Its first 79 characters are sent; nothing when empty.
     std::uint8_t ProtectionLevel = 0;  ///< Layers of redundancy.
     std::string CallingName;
     std::uint16_t CodecFamily = 0;

@@ -6,11 +6,19 @@
 
 #include "foundation/bytes.h"
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 
 namespace {
 
 constexpr char kModule[] = "Collections";
 constexpr std::size_t kElementHeaderSize = 2;
+
+// What a peer sends decides how often these are written.
+LogThrottle overrunLines;
+LogThrottle unknownElementLines;
+LogThrottle wrongByteSizeLines;
+LogThrottle wrongSizeLines;
+LogThrottle boundaryLines;
 
 struct TextElement {
     eIVPProtocolIEKeys code;
@@ -71,7 +79,7 @@ std::optional<Element> NextElement(ByteReader& in) {
     const auto code = in.U8();
     const auto value = in.Bytes(in.U8());
     if (in.Ok()) return Element{code, value};
-    FC_LOG(2, kModule, "Information element length exceeds message size");
+    FC_LOG_THROTTLED(overrunLines, 2, kModule, "Information element length exceeds message size");
     return std::nullopt;
 }
 
@@ -80,13 +88,16 @@ void Store(ivp_ies_& ies, const Element& element) {
     if (const auto* text = FindRow(kTextElements, element.code)) {
         ies.*text->field = element.Text();
     } else if (const auto* number = FindRow(kNumberElements, element.code); !number) {
-        FC_LOG(2, kModule, "Ignoring unknown information element " << int{element.code} << " of length " << size);
+        FC_LOG_THROTTLED(unknownElementLines, 2, kModule,
+                         "Ignoring unknown information element " << int{element.code} << " of length " << size);
     } else if (size == number->size) {
         number->read(ies, ByteReader{element.value});
     } else if (number->size == 1) {
-        FC_LOG(2, kModule, "Expecting " << number->name << " to be single byte but was " << size);
+        FC_LOG_THROTTLED(wrongByteSizeLines, 2, kModule,
+                         "Expecting " << number->name << " to be single byte but was " << size);
     } else {
-        FC_LOG(2, kModule, "Expecting " << number->name << " to be " << number->size << " bytes long but was " << size);
+        FC_LOG_THROTTLED(wrongSizeLines, 2, kModule,
+                         "Expecting " << number->name << " to be " << number->size << " bytes long but was " << size);
     }
 }
 
@@ -101,7 +112,7 @@ bool ivp_parse_ies(ivp_ies_& ies, std::span<const std::uint8_t> fullFrame) {
     in.Skip(kFullFrameHeaderSize);
     while (const auto element = NextElement(in)) Store(ies, *element);
     if (fullFrame.size() >= kFullFrameHeaderSize && in.Remaining() == 0) return in.Ok();
-    FC_LOG(2, kModule, "Invalid information element contents, strange boundary");
+    FC_LOG_THROTTLED(boundaryLines, 2, kModule, "Invalid information element contents, strange boundary");
     return false;
 }
 

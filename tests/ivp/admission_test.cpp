@@ -1,7 +1,10 @@
 // Who gets into a call, and what strangers and broken peers can do to an endpoint.
+#include <functional>
 #include <random>
+#include <regex>
 
 #include "endpoint_fixture.h"
+#include "foundation/logging/log_throttle.h"
 #include "ivp/call/authentication.h"
 #include "ivp/call/routing.h"
 #include "support/log_capture.h"
@@ -9,6 +12,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+/// All but the levels that trace each frame.
+constexpr unsigned kEveryLevelButTraces = 0x1F;
 
 class Admission : public EndpointTest {
 protected:
@@ -23,13 +29,15 @@ protected:
 };
 
 TEST_F(Admission, NeedsAKnownKeyAndLogsNone) {
-    const std::string longKey(255, 's');
+    // An authentication key of 80 bytes or more counts as none.
+    const std::string longKey(80, 's');
     node.keys = {"", longKey, kKey};
     enum Outcome { Admitted, Parked, Dropped };
     const std::pair<ByteVector, Outcome> cases[] = {
         {New(kKey), Admitted},
         {New(kKey, ""), Admitted},
-        {New(kOtherKey, longKey), Admitted},
+        {New(kKey, longKey), Admitted},
+        {New(kOtherKey, longKey), Parked},
         {New(kKey, longKey.substr(0, 79)), Parked},
         {New(kOtherKey), Parked},
         {New(""), Dropped},
@@ -37,6 +45,7 @@ TEST_F(Admission, NeedsAKnownKeyAndLogsNone) {
         {Frame(FrameKind::Ping, 0, NewElementsHex(kKey)), Dropped},
         {Enciphered(New("")), Admitted},
         {Enciphered(New(kKey, longKey)), Admitted},
+        {Enciphered(New(kKey, std::string(80, 'x'))), Admitted},
         {Enciphered(New(kKey, "")), Parked},
         {Enciphered(New(kKey), kOtherKey), Parked},
     };
@@ -122,6 +131,44 @@ TEST_F(Admission, TheFirstSoundAnswerNamesThePeerWhereverItComesFrom) {
     EXPECT_EQ(node.events, Texts{"up"});
     EXPECT_EQ(call->token, 0x0100007F00000000U | ConnectionToken{server.Port()} << 16 | kPeerCall);
     EXPECT_EQ(call->remoteCallNumber, kPeerCall);
+}
+
+TEST_F(Admission, BeforeItsFirstAnswerAnEncipheredCallHearsClearFramesOnlyToItsEnd) {
+    const auto call = node.Dial(To(peer.Port(), true));
+    Settle();
+    WirePeer stranger;
+    for (const auto kind : {FrameKind::Accept, FrameKind::Ringing, FrameKind::Answer, FrameKind::Ping,
+                            FrameKind::Hangup, FrameKind::Reject}) {
+        stranger.Send(node.Port(), FullFrameBytes({.source = 99, .destination = call->localCallNumber, .kind = kind}));
+    }
+    // From the address that the call was placed to, only an end is heeded before the call is answered.
+    peer.Send(node.Port(), Frame(FrameKind::Answer, call->localCallNumber));
+    EXPECT_TRUE(Settle().empty());
+    EXPECT_TRUE(stranger.Take().empty());
+    EXPECT_TRUE(node.events.empty());
+    EXPECT_EQ(call->token, 0U);
+    EXPECT_EQ(call->remoteCallNumber, 0);
+
+    ASSERT_EQ(Tails(Exchange(Enciphered(Frame(FrameKind::Accept, call->localCallNumber)))).size(), 1U);
+    EXPECT_EQ(call->remoteCallNumber, kPeerCall);
+    Exchange(Enciphered(Frame(FrameKind::Answer, call->localCallNumber)));
+    EXPECT_EQ(std::exchange(node.events, {}), Texts{"up"});
+    // Once it has answered, the peer may speak in clear.
+    Exchange(Frame(FrameKind::Hangup, call->localCallNumber));
+    EXPECT_EQ(node.events, Texts{"down 3 "});
+}
+
+TEST_F(Admission, AnEncipheredCallCanBeRefusedInClearByItsServer) {
+    for (const auto kind : {FrameKind::Reject, FrameKind::Hangup}) {
+        const auto call = node.Dial(To(peer.Port(), true));
+        Settle();
+        const auto refusal =
+            FullFrameBytes({.source = 3, .destination = call->localCallNumber, .kind = kind}, "2a012b");
+        EXPECT_EQ(Exchange(refusal).size(), 1U);
+        EXPECT_EQ(std::exchange(node.events, {}), Texts{"down 14 "});
+        time.RunFor(1s);
+        EXPECT_EQ(node.CallCount(), 0U);
+    }
 }
 
 TEST_F(Admission, ARestartedPeersTokenBelongsToItsNewCall) {
@@ -221,6 +268,52 @@ TEST_F(Admission, AFloodOfStraysIsBoundedAndCallsStillConnect) {
     EXPECT_TRUE(flooder.Take().empty());
     time.RunFor(31s);
     EXPECT_EQ(node.CallCount(), 1U);
+}
+
+TEST_F(Admission, AFloodOfBrokenDatagramsWritesAFewLinesAndTheCallGoesOn) {
+    const auto call = Establish();
+    const auto tiny = [](int sent) { return ByteVector(1 + sent % 3, 0x80); };
+    // From many senders, so that each is new.
+    const auto fromMany = [](ByteVector frame) {
+        return [frame](int sent) mutable {
+            const std::uint16_t source = 0x8000 | (1 + sent % 9999);
+            ByteWriter{frame}.U16Be(source);
+            ByteWriter{MutableByteSpan{frame}.subspan(4)}.U16Be(source);
+            return frame;
+        };
+    };
+    const struct {
+        std::function<ByteVector(int)> datagram;
+        const char* line;
+    } floods[] = {
+        {tiny, "received less than 4 bytes"},
+        {fromMany(Frame(FrameKind::Ping, 12000)), "BAD FRAME"},
+        {fromMany(Frame(FrameKind::New, 0, "2d50")), "Information element length exceeds message size"},
+    };
+    WirePeer flooder;
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.line);
+        const LogCapture log{kEveryLevelButTraces};
+        for (int sent = 0; sent < 10'000; ++sent) {
+            flooder.Send(node.Port(), flood.datagram(sent));
+            if (sent % 50 == 49) time.Step();
+        }
+        Settle();
+        EXPECT_EQ(log.Count(flood.line), 1);
+        // A stranger's call is made and its first timer raises the list's high-water mark.
+        EXPECT_LE(log.Count("\n") - log.Count("Timers tidemark"), 2) << log.Text();
+
+        time.RunFor(LogThrottle::kPeriod);
+        flooder.Send(node.Port(), flood.datagram(0));
+        Settle();
+        const std::regex counted{std::string{flood.line} + ".* \\((\\d+) times since the last such line\\)"};
+        std::smatch count;
+        const auto text = log.Text();
+        ASSERT_TRUE(std::regex_search(text, count, counted)) << text;
+        EXPECT_GE(std::stoi(count[1]), 10'000);
+    }
+    EXPECT_TRUE(Exchange(Frame(FrameKind::Data, call->localCallNumber, "ff")).empty());
+    EXPECT_EQ(node.events, Texts{"data ff"});
 }
 
 TEST_F(Admission, ThePeerItselfCannotPileUpFrames) {

@@ -72,20 +72,19 @@ TEST_F(Call, NewCarriesItsElementsInOrder) {
     const auto header = FullFrameHeader::Read(sent[0]).value();
     EXPECT_EQ(header, (FullFrameHeader{call->localCallNumber, 0, false, header.timestamp, 1, 1, FrameKind::New}));
 
+    // The authentication key is held to a call's text, however long it comes.
     auto parameters = To(peer.Port());
-    parameters.description.authKey = std::string(255, 'k');
-    node.Dial(parameters, ProcessorType::Matrix);
-    EXPECT_EQ(Tails(Settle()), Texts{"0601010131" + front + TextElementHex(45, std::string(255, 'k')) + back});
+    parameters.description.authKey = std::string(256, 'k');
+    ASSERT_TRUE(node.Dial(parameters, ProcessorType::Matrix));
+    EXPECT_EQ(Tails(Settle()), Texts{"0601010131" + front + TextElementHex(45, std::string(79, 'k')) + back});
 }
 
 TEST_F(Call, AnUnusableKeyOrHostFailsAndSendsNothing) {
     auto badKey = To(peer.Port(), true);
     badKey.description.encryptKey = "not a key";
-    auto longKey = To(peer.Port());
-    longKey.description.authKey = std::string(256, 'k');
     auto noHost = To(peer.Port());
     noHost.host = "";
-    for (const auto& parameters : {badKey, longKey, noHost}) EXPECT_FALSE(node.Dial(parameters));
+    for (const auto& parameters : {badKey, noHost}) EXPECT_FALSE(node.Dial(parameters));
     EXPECT_TRUE(Settle().empty());
 }
 

@@ -159,12 +159,14 @@ protected:
         return Settle();
     }
 
-    /// An outgoing call that the peer has accepted and answered.
+    /// An outgoing call that the peer has accepted and answered, in cipher when the call has a key.
     CallPtr Establish(bool encrypted = false, ProcessorType type = ProcessorType::Ordinary) {
         auto call = node.Dial(To(peer.Port(), encrypted), type);
         Settle();
-        Exchange(Frame(FrameKind::Accept, call->localCallNumber));
-        Exchange(Frame(FrameKind::Answer, call->localCallNumber));
+        for (const auto kind : {FrameKind::Accept, FrameKind::Answer}) {
+            const auto frame = Frame(kind, call->localCallNumber);
+            Exchange(encrypted ? Enciphered(frame) : frame);
+        }
         EXPECT_EQ(std::exchange(node.events, {}), Texts{"up"});
         return call;
     }

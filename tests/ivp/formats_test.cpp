@@ -14,6 +14,7 @@
 #include "support/hex.h"
 #include "support/log_capture.h"
 #include "support/process.h"
+#include "support/stepped_time.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ TEST(Headers, MatchTheWire) {
 }
 
 TEST(InformationElements, AreReadPastUnknownAndMisshapenOnes) {
+    const ManualClock clock;  // So that no earlier test has held these lines back.
     LogCapture log;
     const auto frame = FullFrameBytes({},
                                       "060161 0903000040 6301ff 2902803e 1d06a00014000100 360400012345 "

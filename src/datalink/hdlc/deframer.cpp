@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 
 namespace {
 
@@ -10,6 +11,12 @@ constexpr const char* kModule = "DCOM-HDLC";
 
 /// Address, control and FCS of a U-frame. Fewer octets between two flags are noise between frames.
 constexpr std::size_t kShortestFrame = 4;
+
+// The peer's bytes decide how often these are written.
+LogThrottle badEscapeLines;
+LogThrottle oversizeLines;
+LogThrottle lostSyncLines;
+LogThrottle shortFrameLines;
 
 }  // namespace
 
@@ -48,9 +55,9 @@ void Deframer::Unescape(std::uint8_t octet) {
         Store(plain);
         return;
     }
-    FC_LOG(16, kModule,
-           "CHdlcProcessor::Copy Bad escape sequence. Received: " << int{octet}
-                                                                  << ". Expecting 0x7D or 0x7E Ch:" << channel_);
+    FC_LOG_THROTTLED(badEscapeLines, 16, kModule,
+                     "CHdlcProcessor::Copy Bad escape sequence. Received: "
+                         << int{octet} << ". Expecting 0x7D or 0x7E Ch:" << channel_);
     // Nothing else would notice the damage. The frame stays unacknowledged, so the peer sends it again.
     Hunt(octet);
 }
@@ -59,13 +66,15 @@ void Deframer::Store(std::uint8_t octet) {
     state_ = State::Copy;
     octets_.push_back(octet);
     if (octets_.size() < CHdlcFrame::kMaxImageSize) return;
-    FC_LOG(2, kModule, "CHdlcProcessor::Main(): warning - maximum frame size reached Ch:" << channel_);
+    FC_LOG_THROTTLED(oversizeLines, 2, kModule,
+                     "CHdlcProcessor::Main(): warning - maximum frame size reached Ch:" << channel_);
     state_ = State::Hunt;
 }
 
 void Deframer::Complete() {
     if (octets_.size() < kShortestFrame) {
-        FC_LOG(16, kModule, "CHdlcProcessor::Main(): warning - lost synchronisation Ch:" << channel_);
+        FC_LOG_THROTTLED(lostSyncLines, 16, kModule,
+                         "CHdlcProcessor::Main(): warning - lost synchronisation Ch:" << channel_);
         octets_.clear();  // The flag just seen opens the next frame.
         return;
     }
@@ -73,6 +82,7 @@ void Deframer::Complete() {
     if (const auto frame = CHdlcFrame::Parse(octets_)) {
         onFrame_(*frame);
     } else {
-        FC_LOG(16, kModule, "CHdlcProcessor: dropped a frame that is too short for its type Ch:" << channel_);
+        FC_LOG_THROTTLED(shortFrameLines, 16, kModule,
+                         "CHdlcProcessor: dropped a frame that is too short for its type Ch:" << channel_);
     }
 }

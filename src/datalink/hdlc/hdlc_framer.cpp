@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 
 using namespace std::chrono_literals;
 
@@ -17,6 +18,9 @@ constexpr auto kDefaultIdleTimeout = 10s;
 constexpr auto kSetUpPeriod = 250ms;
 constexpr auto kRecoveryPeriod = 8ms;
 constexpr auto kEveryCycle = 0ms;
+
+/// The peer decides how often its frames come out of turn.
+LogThrottle outOfTurnLines;
 
 const char* TypeName(CHdlcFrame::FrameType type) {
     if (type == CHdlcFrame::I_FRAME) return "I-Frame";
@@ -125,7 +129,8 @@ bool CHdlcFramer::AckReceivedFrame(std::uint8_t ns) {
     if (ns == expected) {
         lastReceived_ = ns;
     } else {
-        FC_LOG(16, kModule, "Send AckReceivedFrame() FAILURE!! i_expected=" << +expected << " i_sequence=" << +ns);
+        FC_LOG_THROTTLED(outOfTurnLines, 16, kModule,
+                         "Send AckReceivedFrame() FAILURE!! i_expected=" << +expected << " i_sequence=" << +ns);
     }
     SendFrame({CHdlcFrame::S_FRAME, CHdlcFrame::RESPONSE, ns == expected ? CHdlcFrame::S_RR : CHdlcFrame::S_REJ});
     return ns == expected;

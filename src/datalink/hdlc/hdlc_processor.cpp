@@ -5,12 +5,18 @@
 
 #include "datalink/hdlc/hdlc_framer.h"
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr const char* kModule = "DCOM-HDLC";
+
+// The peer's frames decide how often these are written.
+LogThrottle oversizeDataLines;
+LogThrottle remoteResetLines;
+LogThrottle unhandledFrameLines;
 
 }  // namespace
 
@@ -44,7 +50,7 @@ bool CHdlcProcessor::Run() {
 
 void CHdlcProcessor::OnReceivedData(std::span<const std::uint8_t> data) {
     if (data.size() > CHdlcFrame::kMaxImageSize) {
-        FC_LOG(2, kModule, "OnReceiveData: Unexpected frame size: " << data.size());
+        FC_LOG_THROTTLED(oversizeDataLines, 2, kModule, "OnReceiveData: Unexpected frame size: " << data.size());
         return;
     }
     const auto self = shared_from_this();  // A hook may destroy the channel, which owns this processor.
@@ -93,10 +99,13 @@ void CHdlcProcessor::OnReceiveFrame(const CHdlcFrame& frame) {
 
 void CHdlcProcessor::OnReceiveUFrame(const CHdlcFrame& frame) {
     if (frame.GetControlType() == CHdlcFrame::U_SABME) {
-        FC_LOG(16, kModule,
-               (state_ == State::Connected ? "CHdlcProcessor: received additional U-frame (U_SABME): Remote Link Reset"
-                                           : "CHdlcProcessor: set to extended asynchronous balanced mode")
-                   << " Ch:" << Channel());
+        if (state_ == State::Connected) {
+            FC_LOG_THROTTLED(
+                remoteResetLines, 16, kModule,
+                "CHdlcProcessor: received additional U-frame (U_SABME): Remote Link Reset Ch:" << Channel());
+        } else {
+            FC_LOG(16, kModule, "CHdlcProcessor: set to extended asynchronous balanced mode Ch:" << Channel());
+        }
         channel_->OnReset();
         framer_->OnReset();
         state_ = State::Connected;
@@ -106,9 +115,9 @@ void CHdlcProcessor::OnReceiveUFrame(const CHdlcFrame& frame) {
         framer_->AckUnnumberedFrame();
         if (framer_->IsConnected()) state_ = State::Connected;
     } else {
-        FC_LOG(16, kModule,
-               "CHdlcProcessor: Warning - received unhandled U-Frame: " << std::hex << int{frame.GetControlType()}
-                                                                        << std::dec << " Ch: " << Channel());
+        FC_LOG_THROTTLED(unhandledFrameLines, 16, kModule,
+                         "CHdlcProcessor: Warning - received unhandled U-Frame: "
+                             << std::hex << int{frame.GetControlType()} << std::dec << " Ch: " << Channel());
     }
 }
 

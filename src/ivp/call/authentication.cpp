@@ -49,9 +49,14 @@ void DropKey(ivp_processor_& call) {
     ivp_processor_disable_encryption(call);
 }
 
+/// The frame's authentication key. One too long for a call's text counts as none.
+std::optional<std::string_view> AuthKeyOf(const ivp_frame_& frame) {
+    return ivp_ie_retrieve_str(frame.Datagram(), IE_AUTH_KEY, kMaxCallTextLength);
+}
+
 /// What a clear NEW offers as its credential; empty when it has none.
 std::string_view KeyTokenOf(const ivp_frame_& frame) {
-    const auto authKey = ivp_ie_retrieve_str(frame.Datagram(), IE_AUTH_KEY).value_or("");
+    const auto authKey = AuthKeyOf(frame).value_or("");
     if (!authKey.empty()) return authKey;
     return ivp_ie_retrieve_str(frame.Datagram(), IE_ENCRYPTION_KEY, kMaxCallTextLength).value_or("");
 }
@@ -78,7 +83,7 @@ void ivp_processor_park_frame_for_decryption_validation(ivp_processor_& call, Fr
 bool AuthenticatesEnciphered(ivp_processor_& call, FramePtr& frame) {
     const auto keys = KeysOf(call);
     if (DecipherWithAny(call, frame, keys)) {
-        const auto authKey = ivp_ie_retrieve_str(frame->Datagram(), IE_AUTH_KEY);
+        const auto authKey = AuthKeyOf(*frame);
         if (!authKey || IsAmong(*authKey, keys)) {
             Trace(kPreprocess, authKey ? "found matching AUTH key in ENCRYPTED connection"
                                        : "using Encryption key for authentication in ENCRYPTED connection");
@@ -94,7 +99,7 @@ bool AuthenticatesEnciphered(ivp_processor_& call, FramePtr& frame) {
 bool ValidatesEnciphered(ivp_processor_& call, FramePtr& frame, const KeyList& keys) {
     if (DecipherWithAny(call, frame, keys)) {
         Trace(kValidation, "found matching Encryption key:  in ENCRYPTED connection");
-        const auto authKey = ivp_ie_retrieve_str(frame->Datagram(), IE_AUTH_KEY);
+        const auto authKey = AuthKeyOf(*frame);
         Trace(kValidation, authKey ? "found authenticate key IE:"
                                    : "using Encryption key for authentication in ENCRYPTED connection");
         if (!authKey) return true;
@@ -135,7 +140,7 @@ FramePtr ivp_processor_preprocess_for_authentication(ivp_processor_& call, Frame
         Trace(kPreprocess, "no authentication possible, frame does NOT contain key token element");
         return nullptr;
     } else {
-        if (token == ivp_ie_retrieve_str(frame->Datagram(), IE_AUTH_KEY)) Trace(kPreprocess, "using IE_AUTH_KEY: ");
+        if (token == AuthKeyOf(*frame)) Trace(kPreprocess, "using IE_AUTH_KEY: ");
         admitted = IsAmong(token, KeysOf(call));
     }
 

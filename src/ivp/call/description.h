@@ -5,7 +5,7 @@
 
 #include "ivp/information_elements.h"
 
-/// Texts of a call are cut to this length, but for the authentication key.
+/// Texts of a call, the authentication key among them, are cut to this length.
 inline constexpr std::size_t kMaxCallTextLength = 79;
 
 enum class ProcessorType : std::uint8_t {
@@ -37,7 +37,7 @@ struct CallDescription {
     std::string callednumber;  ///< Matrix calls only.
     std::string callingName;
     std::string encryptKey;  ///< 32 hexadecimal digits. A secret.
-    std::string authKey;     ///< Up to 255 characters, or empty. A secret.
+    std::string authKey;     ///< Up to 79 characters, or empty. A secret.
     std::uint8_t protectionLevel = 0;
     std::uint32_t codecFamily = 0;
     std::uint16_t samplingRate = 0;

@@ -1,11 +1,15 @@
 #include "ivp/call/encryption.h"
 
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 #include "ivp/call/processor.h"
 
 namespace {
 
 constexpr std::uint32_t kMatrixMediaClearBytes = 2;
+
+/// A peer may name a key that is none, and then send one enciphered frame after another.
+LogThrottle badKeyLines;
 
 bool IsFullFrame(const ivp_frame_& frame) {
     return (frame.data[0] << 8 & kFullFrameBit) != 0;
@@ -38,7 +42,7 @@ bool ivp_processor_enable_encryption(ivp_processor_& call, std::string_view hexK
     if (FrameCipher::IsKey(hexKey)) {
         FC_LOG(2, kCallLogModule, "ivpmedia_enable_encryption - encryption creation FAILED!");
     } else {
-        FC_LOG(4, kCallLogModule, "ivpmedia_enable_encryption - set key FAILED!");
+        FC_LOG_THROTTLED(badKeyLines, 4, kCallLogModule, "ivpmedia_enable_encryption - set key FAILED!");
     }
     return false;
 }

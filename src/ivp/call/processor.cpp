@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 #include "ivp/call/encryption.h"
 #include "ivp/call/processor_action.h"
 #include "ivp/endpoint.h"
@@ -11,6 +12,10 @@ namespace {
 
 /// A peer that asks for replies and acknowledges none gets the rest once only.
 constexpr std::size_t kMaxUnacknowledgedFrames = 64;
+
+// Any stranger's frame makes a call.
+LogThrottle newCallLines;
+LogThrottle noNumberLines;
 
 void MakeReliable(ivp_frame_& frame) {
     frame.retries = kRetransmissions;
@@ -21,10 +26,10 @@ void MakeReliable(ivp_frame_& frame) {
 
 std::shared_ptr<ivp_processor_> new_ivp_processor(const std::shared_ptr<IvpEndpoint>& endpoint,
                                                   std::uint16_t callNumber) {
-    FC_LOG(4, kCallLogModule, "new_ivp_processor");
+    FC_LOG_THROTTLED(newCallLines, 4, kCallLogModule, "new_ivp_processor");
     if (callNumber == 0) callNumber = endpoint->calls.reserve_nextAvailableCallNumber();
     if (callNumber == 0) {
-        FC_LOG(4, kCallLogModule, "new_ivp_processor: next available call number is 0");
+        FC_LOG_THROTTLED(noNumberLines, 4, kCallLogModule, "new_ivp_processor: next available call number is 0");
         return nullptr;
     }
     auto call = std::make_shared<ivp_processor_>(endpoint, callNumber);

@@ -4,6 +4,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 #include "ivp/call/authentication.h"
 #include "ivp/call/encryption.h"
 #include "ivp/call/processor.h"
@@ -12,6 +13,8 @@
 #include "ivp/media_frame.h"
 
 namespace {
+
+LogThrottle badDestinationLines;
 
 /// Whether a frame with the token of an ending call comes from a restarted peer that has reused its call number.
 bool BeginsAnotherCall(ivp_processor_& call, const ivp_frame_& frame, const FullFrameHeader& header) {
@@ -55,6 +58,17 @@ ivp_processor_* CallForStranger(IvpEndpoint& endpoint, ConnectionToken token, co
     return call;
 }
 
+/// Whether a frame may go to a call found by its number. A call with a key that has had no answer yet takes
+/// enciphered frames from anyone, since its peer may answer from any address, but a clear frame only when it ends the
+/// call and comes from where the call was placed to: so the server can refuse a NEW that it could not decipher, while
+/// a stranger can neither end the call nor answer it.
+bool MayReach(const ivp_processor_& call, const ivp_frame_& frame, const FullFrameHeader& header,
+              const PeerAddress& source) {
+    if (call.token != 0) return call.token == frame.token;
+    if (!call.encrypted || frame.encrypted) return true;
+    return (header.kind == FrameKind::Hangup || header.kind == FrameKind::Reject) && source == call.remoteAddress;
+}
+
 bool HasEncryptedFlag(const ivp_frame_& frame) {
     const auto header = MediaHeader::Read(frame.Datagram());
     return header && (header->flags & MediaHeader::kEncryptedFlag) != 0;
@@ -74,15 +88,14 @@ bool ivp_processor_process_protocolframe(IvpEndpoint& endpoint, FramePtr frame, 
     if (!header) return false;
     frame->encrypted = !HasSourceCopy(frame->Datagram());
     if (header->destination >= ivp_processor_array::kSize) {
-        FC_LOG(2, kCallLogModule,
-               "ivp_processor_process_protocolframe BAD FRAME dest callno greater than processor list size "
-                   << header->destination);
+        FC_LOG_THROTTLED(badDestinationLines, 2, kCallLogModule,
+                         "ivp_processor_process_protocolframe BAD FRAME dest callno greater than processor list size "
+                             << header->destination);
         return false;
     }
 
     auto* call = endpoint.calls.get_processor_at(header->destination);
-    // An outgoing call has no token until the first answer, which may come from any address.
-    if (call && call->token != 0 && call->token != frame->token) return false;
+    if (call && !MayReach(*call, *frame, *header, source)) return false;
     if (!call) call = endpoint.calls.find_ivp_processor_from_token(frame->token);
     if (!call || BeginsAnotherCall(*call, *frame, *header)) call = CallForStranger(endpoint, frame->token, source);
     if (!call) return false;

@@ -1,6 +1,7 @@
 #include "ivp/call/state_machine.h"
 
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 #include "ivp/call/authentication.h"
 #include "ivp/call/encryption.h"
 #include "ivp/call/processor.h"
@@ -15,12 +16,17 @@ constexpr auto kNoAnswerTimeout = 60s;
 constexpr auto kMatrixNoAnswerTimeout = 10s;
 constexpr auto kMatrixNewRetryInterval = 200ms;
 
+// A peer may repeat the frames behind these as often as it likes.
+LogThrottle noCodecLines;
+LogThrottle noFramesLines;
+LogThrottle undecipherableLines;
+
 /// The values of `IE_CAUSE_CODE`.
 enum CauseCode : std::uint8_t { kCauseNoRoute = 3, kCauseNormal = 16, kCauseDenied = 43, kCauseUnsupported = 58 };
 
 void Describe(ivp_processor_& call, CallDescription description) {
     for (auto* text : {&description.username, &description.displayname, &description.callednumber,
-                       &description.callingName, &description.encryptKey}) {
+                       &description.callingName, &description.encryptKey, &description.authKey}) {
         if (text->size() > kMaxCallTextLength) text->resize(kMaxCallTextLength);
     }
     call.Edit([&](CallDescription& details) { details = std::move(description); });
@@ -117,12 +123,13 @@ bool ivp_processor_process_new_cmd(ivp_processor_& call, const ivp_frame_& frame
                     .provisioning = ies.provisioning});
 
     if ((call.endpoint->localCapability & ies.format) == 0) {
-        FC_LOG(8, kCallLogModule, "ivp_processor_process_new_cmd() NO matching codec !!");
+        FC_LOG_THROTTLED(noCodecLines, 8, kCallLogModule, "ivp_processor_process_new_cmd() NO matching codec !!");
         Refuse(call, "No matching codec", kCauseUnsupported, CallEndReason_Unsupported);
         return false;
     }
     if (ies.provisioning.framesPerPacket == 0) {
-        FC_LOG(8, kCallLogModule, "ivp_processor_process_new_cmd() framesPerPacket IE cannot be 0.!!");
+        FC_LOG_THROTTLED(noFramesLines, 8, kCallLogModule,
+                         "ivp_processor_process_new_cmd() framesPerPacket IE cannot be 0.!!");
         Refuse(call, "framesPerPacket IE cannot be 0.", kCauseUnsupported, CallEndReason_Unsupported);
         return false;
     }
@@ -222,7 +229,7 @@ FramePtr Screen(ivp_processor_& call, FramePtr frame) {
     if (!frame->encrypted) return frame;
 
     auto plain = call.encrypted ? ivp_processor_decrypt(call, *frame) : nullptr;
-    if (!plain) FC_LOG(16, kCallLogModule, "ivp_processor_run() decryption FAILED!!");
+    if (!plain) FC_LOG_THROTTLED(undecipherableLines, 16, kCallLogModule, "ivp_processor_run() decryption FAILED!!");
     return plain;
 }
 
@@ -248,10 +255,6 @@ bool ivp_processor_contact_remote_node(ivp_processor_& call, const ContactParame
         FC_LOG(2, kCallLogModule, "Host name not found");
         return false;
     }
-    if (parameters.description.authKey.size() > kMaxElementLength) {
-        FC_LOG(2, kCallLogModule, "The authentication key is too long to be sent");
-        return false;
-    }
     call.remoteAddress = *address;
     Describe(call, parameters.description);
     call.authenticated = true;
@@ -270,8 +273,11 @@ int ivp_processor_run(ivp_processor_& call) {
         const auto frame = Screen(call, std::move(received));
         const auto header = frame ? FullFrameHeader::Read(frame->Datagram()) : std::nullopt;
         if (header) {
-            if (call.token == 0) call.endpoint->calls.AssignToken(call, frame->token);
-            if (call.remoteCallNumber == 0) call.remoteCallNumber = header->source;
+            // Until its peer has answered, a call with a key knows no sender of a clear frame.
+            if (call.token == 0 && (frame->deciphered || !call.encrypted)) {
+                call.endpoint->calls.AssignToken(call, frame->token);
+            }
+            if (call.remoteCallNumber == 0 && call.token != 0) call.remoteCallNumber = header->source;
             HandleFrame(call, *header, *frame);
         } else if (!call.authenticated) {
             // Still IDLE, but not over: a key may yet come.

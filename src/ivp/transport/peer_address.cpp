@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <ostream>
 
 #include "foundation/bytes.h"
@@ -31,6 +33,13 @@ ConnectionToken PeerAddress::TokenFor(std::uint16_t callNumber) const {
 
 std::uint16_t PeerAddress::Port() const {
     return ntohs(IsIpv4() ? address_.v4.sin_port : address_.v6.sin6_port);
+}
+
+bool PeerAddress::operator==(const PeerAddress& other) const {
+    if (IsIpv4() != other.IsIpv4() || Port() != other.Port()) return false;
+    if (IsIpv4()) return address_.v4.sin_addr.s_addr == other.address_.v4.sin_addr.s_addr;
+    return std::equal(std::begin(address_.v6.sin6_addr.s6_addr), std::end(address_.v6.sin6_addr.s6_addr),
+                      std::begin(other.address_.v6.sin6_addr.s6_addr));
 }
 
 std::ostream& operator<<(std::ostream& out, const PeerAddress& peer) {

@@ -19,6 +19,9 @@ public:
 
     std::uint16_t Port() const;
 
+    /// The same family, address and port.
+    bool operator==(const PeerAddress& other) const;
+
     // For the socket calls.
     sockaddr* Raw() { return &address_.any; }
     const sockaddr* Raw() const { return &address_.any; }

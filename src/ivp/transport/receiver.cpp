@@ -2,6 +2,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 #include "ivp/call/processor.h"
 #include "ivp/call/routing.h"
 #include "ivp/endpoint.h"
@@ -13,6 +14,8 @@ constexpr char kModule[] = "RX/TX";
 constexpr int kDatagramsPerRun = 50;
 constexpr int kShortestDatagram = 4;
 constexpr int kDropsPerLogLine = 100;
+
+LogThrottle shortDatagramLines;
 
 void QueueMedia(ivp_rx& receiver, FramePtr frame) {
     receiver.mediaQueue.append_frame(std::move(frame));
@@ -33,7 +36,8 @@ bool ReadDatagram(ivp_rx& receiver) {
     const auto size = receiver.socket.Receive(frame->data, source);
     if (size < 0) return false;
     if (size < kShortestDatagram) {
-        FC_LOG(2, kModule, "ivp_receiver_read_socket() - received less than 4 bytes, nBytes=" << size);
+        FC_LOG_THROTTLED(shortDatagramLines, 2, kModule,
+                         "ivp_receiver_read_socket() - received less than 4 bytes, nBytes=" << size);
         return true;
     }
     frame->datagram_length = static_cast<std::uint32_t>(size);

@@ -5,8 +5,10 @@
 
 #include "datalink/hdlc/deframer.h"
 #include "datalink/hdlc/hdlc_frame.h"
+#include "foundation/logging/log_throttle.h"
 #include "support/hex.h"
 #include "support/log_capture.h"
+#include "support/stepped_time.h"
 
 namespace {
 
@@ -82,8 +84,11 @@ TEST(Deframer, FindsTheSoundFramesHoweverTheStreamIsSliced) {
         {"4095 octets", "7e" + std::string(2 * 4095, '0') + "7e", {std::string(2 * 4090, '0')}, nullptr},
         {"4096 octets", "7e" + std::string(2 * 4096, '0') + "7e" + good, {"aa"}, "maximum frame size reached"},
     };
+    // The peer's bytes decide how often a line would be written, so each is held back for a while after it.
+    ManualClock clock;
     for (const auto& test : cases) {
         for (const std::size_t slice : {1, 2, 5000}) {
+            clock.Advance(LogThrottle::kPeriod);
             const LogCapture log;
             EXPECT_EQ(Deframe(FromHex(test.stream), slice), test.expected) << test.name;
             EXPECT_TRUE(test.logged ? log.Contains(test.logged) : log.Text().empty()) << test.name;
