@@ -6,7 +6,6 @@
 namespace {
 
 std::atomic<SteadyClock::Source*> injectedSource{nullptr};
-std::atomic<std::uint64_t> generation{0};
 
 }  // namespace
 
@@ -24,10 +23,5 @@ void SteadyClock::SleepUntil(time_point deadline) {
 }
 
 SteadyClock::Source* SteadyClock::SetSource(Source* source) {
-    generation.fetch_add(1, std::memory_order_relaxed);
     return injectedSource.exchange(source);
-}
-
-std::uint64_t SteadyClock::Generation() {
-    return generation.load(std::memory_order_relaxed);
 }

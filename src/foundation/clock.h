@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 
 /// The one steady clock behind every deadline. Any thread; takes no lock.
 ///
@@ -28,7 +27,4 @@ public:
 
     /// Takes time from `source` (null: the system) from now on, and returns the previous one.
     static Source* SetSource(Source* source);
-
-    /// Changes with every `SetSource`, so that what keeps a time point can tell that it came from another clock.
-    static std::uint64_t Generation();
 };

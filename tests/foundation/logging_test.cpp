@@ -133,10 +133,6 @@ TEST(Log, AThrottledTextIsWrittenOncePerPeriodWithItsCount) {
     clock.Advance(LogThrottle::kPeriod);
     EXPECT_EQ(throttle.Count(750), 750U);
     EXPECT_EQ(throttle.Count(3), 0U);
-
-    // A clock put in place later, as by the next test in the process, times the line afresh.
-    const ManualClock later;
-    EXPECT_EQ(throttle.Count(), 4U);
 }
 
 }  // namespace

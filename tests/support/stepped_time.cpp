@@ -9,9 +9,16 @@ constexpr SteadyClock::rep kGap = SteadyClock::duration{std::chrono::hours{1}}.c
 /// Where the next clock starts.
 std::atomic<SteadyClock::rep> s_nextStart{kGap};
 
+/// Later than any time that an earlier clock, manual or the system's, has given.
+SteadyClock::rep StartOfNextClock() {
+    const auto system =
+        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::steady_clock::now().time_since_epoch());
+    return std::max(s_nextStart.load(), system.count() + kGap);
+}
+
 }  // namespace
 
-ManualClock::ManualClock() : sinceEpoch_(s_nextStart.load()), previous_(SteadyClock::SetSource(this)) {}
+ManualClock::ManualClock() : sinceEpoch_(StartOfNextClock()), previous_(SteadyClock::SetSource(this)) {}
 
 ManualClock::~ManualClock() {
     SteadyClock::SetSource(previous_);

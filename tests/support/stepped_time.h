@@ -10,8 +10,8 @@
 #include "support/scoped_singleton.h"
 
 /// Stands in for the system behind SteadyClock while it lives. Sleeping on it moves it to the deadline at once.
-/// Each one starts an hour after the last one ended, so that what an earlier test left in process-wide state (a log
-/// throttle's next line, say) is long past.
+/// Each one starts an hour after the last one ended, and after the system's clock, so that what an earlier test left in
+/// process-wide state (a log throttle's next line, say) is long past.
 class ManualClock : public SteadyClock::Source {
 public:
     ManualClock();

@@ -2,11 +2,6 @@
 
 std::uint64_t LogThrottle::Count(std::uint64_t occurrences) {
     pending_.fetch_add(occurrences, std::memory_order_relaxed);
-    // A time from another clock says nothing about this one.
-    if (const auto clock = SteadyClock::Generation(); clock_.load(std::memory_order_relaxed) != clock) {
-        clock_.store(clock, std::memory_order_relaxed);
-        nextLine_.store(SteadyClock::duration::min().count(), std::memory_order_relaxed);
-    }
     const auto now = SteadyClock::now().time_since_epoch().count();
     auto due = nextLine_.load(std::memory_order_relaxed);
     if (now < due) return 0;

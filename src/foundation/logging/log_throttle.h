@@ -26,7 +26,6 @@ private:
     const SteadyClock::rep period_;
     std::atomic<std::uint64_t> pending_{0};
     std::atomic<SteadyClock::rep> nextLine_{SteadyClock::duration::min().count()};
-    std::atomic<std::uint64_t> clock_{0};  ///< The `SteadyClock::Generation` that `nextLine_` was taken on.
 };
 
 /// What a held-back line adds to its text: nothing for a single occurrence, else " (N times since the last such line)".
