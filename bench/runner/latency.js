@@ -9,6 +9,7 @@ const { setTimeout: sleep } = require('node:timers/promises');
 const { decodeG722, tone } = require('../../standin/signals');
 const { RATE, startSound } = require('../../tests/e2e/support');
 const { startBare, startCall, withScope } = require('./processes');
+const { runBenchmarks } = require('./native');
 const { detailRow, excessRow, median } = require('./rows');
 
 /** Each start of a stream keeps a backlog of up to 20 ms from the microphone, by chance, with or without the engine. */
@@ -103,18 +104,34 @@ async function throughEngine(scope, echoCancel) {
   };
 }
 
-function rowsFor(work, rounds, deviceRounds) {
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+/**
+ * `goals` are the most over the floor, in ms, for the best round and, if given, for the median one. `ofWhich` are
+ * detail rows for the part from the microphone to the wire.
+ */
+function rowsFor(work, rounds, deviceRounds, goals, ofWhich = []) {
   const [totals, deviceTotals] = [rounds, deviceRounds].map((list) => list.map(({ total }) => total));
   const { total, toWire, packetMs, jitterMs } = rounds[totals.indexOf(Math.min(...totals))];
   const deviceMs = Math.min(...deviceTotals);
-  const ms = (value) => `${value.toFixed(1)} ms`;
+  const best = { figure: total, floor: packetMs + jitterMs + deviceMs, unit: 'ms' };
+  const medianRound = { figure: median(totals), floor: packetMs + jitterMs + median(deviceTotals), unit: 'ms' };
+  const medianWork = 'the whole way in the median round';
   return [
-    excessRow(`${work}, best of ${ROUNDS}`, { figure: total, floor: packetMs + jitterMs + deviceMs, unit: 'ms' }, 10),
+    excessRow(`${work}, best of ${ROUNDS}`, best, goals.best),
     detailRow('microphone to wire; packet time', ms(toWire), ms(packetMs)),
+    ...ofWhich,
     detailRow('wire to loudspeaker; jitter target', ms(total - toWire), ms(jitterMs)),
     detailRow("the devices' own delay, both ways", '', ms(deviceMs)),
-    detailRow('the whole way in the median round', ms(median(totals)), ms(packetMs + jitterMs + median(deviceTotals))),
+    goals.median === undefined
+      ? detailRow(medianWork, ms(medianRound.figure), ms(medianRound.floor))
+      : excessRow(`  ${medianWork}`, medianRound, goals.median),
   ];
+}
+
+/** How much later the canceller's output is than its input: its own, however it is fed. */
+function cancellerDelay() {
+  return median(runBenchmarks('^Canceller$').map(({ delay_ms: delay }) => delay));
 }
 
 async function measure() {
@@ -125,8 +142,10 @@ async function measure() {
     cancelled.push(await withScope((scope) => throughEngine(scope, true)));
   }
   return [
-    ...rowsFor('microphone to wire to loudspeaker', plain, devices),
-    ...rowsFor('the same, echo cancelling on', cancelled, devices),
+    ...rowsFor('microphone to wire to loudspeaker', plain, devices, { best: 10 }),
+    ...rowsFor('the same, echo cancelling on', cancelled, devices, { best: 5, median: 10 }, [
+      detailRow("  of which the echo canceller's own", ms(cancellerDelay())),
+    ]),
   ];
 }
 

@@ -21,9 +21,10 @@ const PAIRS = [
   ['a message, loading 5,000 participants against 100', 'Roster/5000', 'Roster/100', 2],
 ];
 
-function runBenchmarks() {
+/** The iterations of the benchmarks whose names match `filter`, a regular expression. */
+function runBenchmarks(filter = '.') {
   const program = path.join(ROOT, 'build/release/bench/native/native_bench');
-  const options = OPTIONS.map((option) => `--benchmark_${option}`);
+  const options = [...OPTIONS, `filter=${filter}`].map((option) => `--benchmark_${option}`);
   const report = execFileSync(program, options, { encoding: 'utf8', stdio: 'pipe' });
   // The spread of a counter that is always 0 comes as NaN, which JSON does not have.
   const { benchmarks } = JSON.parse(report.replace(/: -?NaN/g, ': null'));
@@ -46,4 +47,4 @@ function measure() {
   ];
 }
 
-module.exports = { measure };
+module.exports = { measure, runBenchmarks };

@@ -177,4 +177,25 @@ TEST(Timer, NoCallbackRunsOnceStopHasReturnedOnAnotherThread) {
     EXPECT_FALSE(ranAfterStop);
 }
 
+TEST(Timer, StopOnAnotherThreadIsNotStarvedByACallbackThatArmsItAgain) {
+    SteppedScheduler time;
+    std::atomic<int> calls = 0;
+    std::jthread stopper;
+    FCTimer timer{1ms, [&](FCTimer& self, bool) {
+                      if (++calls == 1) {
+                          self.Reset();
+                          stopper = std::jthread{[&] { self.Stop(); }};
+                          // The waiting stop disarms the timer each time that it looks.
+                          EXPECT_TRUE(WaitUntil([&] { return !self.IsRunning(); }));
+                      }
+                      self.Reset();
+                  }};
+
+    // Back to back, as a scheduler that has fallen behind runs its cycles: each finds the timer due again.
+    time.Step(20);
+    stopper.join();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(timer.IsRunning());
+}
+
 }  // namespace

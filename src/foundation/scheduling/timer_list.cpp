@@ -20,6 +20,7 @@ milliseconds FCTimerList::Process() {
     while (!timers_.empty() && timers_.begin()->first <= SteadyClock::now()) {
         FCTimer& timer = *timers_.begin()->second;
         current_ = &timer;
+        currentIsAwaited_ = false;
         callbackThread_ = std::this_thread::get_id();
         timer.schedule_.oneShot ? Disarm_nolock(timer) : Arm_nolock(timer);
 
@@ -27,6 +28,9 @@ milliseconds FCTimerList::Process() {
         timer.OnTimeout();
         lock.lock();
 
+        // A stop that is waiting would disarm the timer as soon as it got the lock; but this thread may take the lock
+        // back for the next expiry first, and so on for as long as the callback arms the timer again.
+        if (currentIsAwaited_ && currentIsArmed_) Disarm_nolock(timer);
         current_ = nullptr;
         callbackDone_.notify_all();
         if (currentIsArmed_) break;
@@ -80,6 +84,8 @@ void FCTimerList::Stop(FCTimer& timer) {
     // Disarmed at every look, as the callback that is awaited may arm the timer again.
     callbackDone_.wait(lock, [&] {
         Disarm_nolock(timer);
-        return current_ != &timer || callbackThread_ == std::this_thread::get_id();
+        if (current_ != &timer || callbackThread_ == std::this_thread::get_id()) return true;
+        currentIsAwaited_ = true;
+        return false;
     });
 }

@@ -38,6 +38,7 @@ private:
     /// The timer whose callback runs. Only compared, as the callback may destroy it.
     const FCTimer* current_ = nullptr;
     bool currentIsArmed_ = false;
+    bool currentIsAwaited_ = false;  ///< By a stop on another thread.
     std::thread::id callbackThread_;
     std::condition_variable callbackDone_;
 };
