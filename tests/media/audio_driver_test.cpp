@@ -56,6 +56,8 @@ TEST(AudioDriver, OpensBothDevicesOrNeither) {
     EXPECT_FALSE(driver.Open(false));
     EXPECT_FALSE(driver.IsOpen());
     EXPECT_EQ(std::exchange(driver.calls, ""), "+play+capture-play");
+    driver.Close();
+    EXPECT_EQ(driver.calls, "") << "nothing is open, so nothing is closed";
 
     driver.captureOpens = true;
     driver.toCapture = 1;

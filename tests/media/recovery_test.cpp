@@ -64,6 +64,14 @@ TEST(Redundancy, OnlyTheSectionsThatFitBesideTheCipherAreSent) {
     const auto stream = Stream(15, 40, 1800);
     EXPECT_EQ(MediaHeader::Read(stream.back())->redundancyCount, 2);
     for (const auto& datagram : stream) EXPECT_LE(datagram.size(), kFrameCapacity - 32);
+
+    // A frame of this length with its one section would leave 20 bytes of the buffer, less than the cipher may need.
+    const auto generator = ivpmedia_rcvr_redundancy_generator_create(1);
+    for (int i = 0; i < 4; ++i) {
+        const auto frame = ReceivedFrame({}, ByteVector(2918, 0x5A));
+        EXPECT_EQ(ivpmedia_rcvr_build_redundancy_packet(*generator, *frame), 0) << i;
+        EXPECT_EQ(frame->datagram_length, kMediaHeaderSize + 2918) << i;
+    }
 }
 
 TEST(Recovery, RebuildsLostFramesAndHandsThemOutOldestFirst) {

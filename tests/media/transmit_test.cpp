@@ -180,6 +180,33 @@ TEST(Transmit, TheEncoderCanDecideWhatIsSilence) {
     EXPECT_EQ(rig.sink.Header(rig.sink.datagrams.size() - 1).frameCounter, 109);
 }
 
+TEST(Transmit, AReportedSilenceEndsAtTheNextVoiceThoughDetectionWasSwitchedOffSince) {
+    struct Case {
+        const char* name;
+        Mode mode;
+        std::chrono::milliseconds silence;
+        std::chrono::milliseconds block;
+        MediaRigSettings rig;
+    };
+    const MediaRigSettings dtxOpus{.family = kCodecFamilyOpus, .opus = {.bitRateKbps = 16, .vbr = true, .dtx = true}};
+    const Case cases[] = {
+        {"by energy", Mode::Energy, 20ms, 5ms, {}},
+        {"by the codec", Mode::Codec, 2s, 8ms, dtxOpus},
+    };
+    for (const Case& each : cases) {
+        MediaRig rig{each.rig};
+        ivpmedia_config_silence_suppression(rig.ap, {.threshold = 500, .detect = true, .mode = each.mode});
+        rig.Capture(Silence(each.silence), each.block);
+        ASSERT_EQ(rig.sink.notices, "S") << each.name;
+
+        // The block that takes the new settings is silent too, so it is not the one that ends the silence.
+        ivpmedia_config_silence_suppression(rig.ap, {.threshold = 500, .mode = each.mode});
+        rig.Capture(Silence(each.block), each.block);
+        rig.Capture(DeviceTone(200ms), each.block);
+        EXPECT_EQ(rig.sink.notices, "SV") << each.name;
+    }
+}
+
 TEST(Transmit, TheNoiseFilterWorksOnWholeFramesOfSmallerBlocks) {
     Pcm noise(48000 * 3);
     std::uint32_t state = 1;

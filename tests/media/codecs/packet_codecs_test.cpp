@@ -182,7 +182,9 @@ TEST(WavPack, RefusesMalformedHeaders) {
     for (const char* header : {
              "18000000 0400 0100 08000000",  // Too much padding.
              "1c000000 0300 0100 08000000",  // Longer than the input.
+             "1a000000 0200 0100 08000000",  // Its padding cut off: it would use up more than it was given.
              "18000000 0100 0100 10000000",  // Fewer bytes than samples.
+             "18000000 0000 0100 64000000",  // Far fewer: the samples would be read from beyond the input.
              "16000000 0000 0100 08000000",  // Below the smallest size.
              "18000000 0000 0000 00000300",  // Too many samples.
              "18000000 0000 0100 00000000",  // None.
