@@ -10,6 +10,7 @@
 #include "media/codecs/wavpack_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -41,16 +42,50 @@ struct Packet {
 /// What can go wrong with every packet, on an audio thread: a peer chooses its packets, and the size of ours.
 enum class Complaint { NoData, BadHeader, ShortBody, NoSamples, Unpacking, BlockTooLong, NoRoom, Packing, Encoding };
 
-/// Prints the first complaint of each kind in the life of the process, so that nobody can flood the host's output.
-[[gnu::format(printf, 2, 3)]] std::nullopt_t PrintOnce(Complaint complaint, const char* format, ...) {
-    static std::atomic<unsigned> printed{0};
-    const unsigned bit = 1U << static_cast<unsigned>(complaint);
-    if ((printed.fetch_or(bit, std::memory_order_relaxed) & bit) == 0) {
-        std::va_list values;
-        va_start(values, format);
-        std::vprintf(format, values);
-        va_end(values);
+constexpr std::size_t kComplaintKinds = static_cast<std::size_t>(Complaint::Encoding) + 1;
+
+/// The first complaint of each kind in the life of the process, so that nobody can flood the host's output. It is
+/// formatted where it happens, with nothing allocated, and printed by `PrintComplaints`, as an audio thread does no
+/// I/O.
+class Complaints {
+public:
+    [[gnu::format(printf, 3, 0)]] void Note(Complaint complaint, const char* format, std::va_list values) {
+        auto& slot = slots_.at(static_cast<std::size_t>(complaint));
+        auto state = State::None;
+        if (slot.state.compare_exchange_strong(state, State::Writing, std::memory_order_acquire)) {
+            std::vsnprintf(slot.text.data(), slot.text.size(), format, values);
+            slot.state.store(State::Noted, std::memory_order_release);
+        }
     }
+
+    void Print() {
+        for (auto& slot : slots_) {
+            auto state = State::Noted;
+            if (slot.state.compare_exchange_strong(state, State::Printed, std::memory_order_acquire)) {
+                std::fputs(slot.text.data(), stdout);
+            }
+        }
+    }
+
+private:
+    enum class State { None, Writing, Noted, Printed };
+    struct Slot {
+        std::atomic<State> state{State::None};
+        std::array<char, 160> text{};
+    };
+    std::array<Slot, kComplaintKinds> slots_;
+};
+
+Complaints& TheComplaints() {
+    static Complaints complaints;
+    return complaints;
+}
+
+[[gnu::format(printf, 2, 3)]] std::nullopt_t PrintOnce(Complaint complaint, const char* format, ...) {
+    std::va_list values;
+    va_start(values, format);
+    TheComplaints().Note(complaint, format, values);
+    va_end(values);
     return std::nullopt;
 }
 
@@ -92,6 +127,10 @@ std::int16_t restore_signal_quantisation(std::uint8_t byte) {
 class WavPackEncoder final : public AudioEncoder {
 public:
     explicit WavPackEncoder(std::unique_ptr<WavPackBlockPacker> packer) : packer_{std::move(packer)} {}
+    WavPackEncoder(const WavPackEncoder&) = delete;
+    WavPackEncoder& operator=(const WavPackEncoder&) = delete;
+    /// Encoding runs on the capture thread, so what it had to say is printed here.
+    ~WavPackEncoder() override { TheComplaints().Print(); }
 
     int encode(std::span<const std::int16_t> pcm, std::span<std::uint8_t> out) override {
         if (pcm.size() > kWavPackMaxBlockSamples) {
@@ -161,6 +200,8 @@ public:
     }
 
     bool has_skip() const override { return true; }
+
+    void ReportRefusals() override { TheComplaints().Print(); }
 
     DecodeResult skip(std::span<const std::uint8_t> payload) override {
         const auto packet = ParsePacket(payload);

@@ -170,6 +170,20 @@ TEST(WavPack, RefusesWhatDoesNotFitAPacket) {
     EXPECT_EQ(encoder->encode(Samples(240), std::span{out}.first(1499)), kCodecFailed);
 }
 
+TEST(WavPack, SaysWhatItRefusedOnceAndOnlyWhenAskedToReport) {
+    const ByteVector packet = FromHex("18000000 0400 0100 08000000 48020020" + std::string(32, '0'));
+    const auto decoder = ivpcodecs_wavpack_dec_create();
+    Samples out(100);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(decoder->decode(packet, out), DecodeResult{});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // As on the playback thread.
+
+    testing::internal::CaptureStdout();
+    decoder->ReportRefusals();
+    decoder->ReportRefusals();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FAILED: bad header !!");
+}
+
 TEST(WavPack, RefusesMalformedHeaders) {
     const auto decode = [](const std::string& header) {
         const ByteVector packet = FromHex(header + "48020020" + std::string(32, '0'));
