@@ -155,10 +155,12 @@ TEST_F(AudioLibrary, ADeviceThatFailsIsReportedAndTheNextStartRetries) {
     audiolib_start_audio_streaming(EAudioDirection::Both);
     EXPECT_TRUE(card.IsRunning());
 
+    const LogCapture log;
     card.Fail();
     audiolib_start_audio_streaming(EAudioDirection::Both);
     EXPECT_TRUE(card.IsRunning());
     EXPECT_EQ(errors, 1);
+    EXPECT_EQ(log.Count("PJ_MEDIA Event received: PJMEDIA_EVENT_AUD_DEV_ERROR"), 1);
 }
 
 TEST_F(AudioLibrary, ClosingEndsThePortAndTheHooks) {

@@ -2,6 +2,7 @@
 #include <numeric>
 #include <tuple>
 
+#include "audio/simulation/simulation_actions.h"
 #include "audio/simulation/simulation_codec.h"
 #include "driver_fixture.h"
 #include "support/log_capture.h"
@@ -138,6 +139,31 @@ TEST_F(Simulation, ACallRunsInRealTimeWithoutADevice) {
     EXPECT_EQ(heard.find_first_not_of("01"), std::string::npos);
     EXPECT_GT(std::count(heard.begin(), heard.end(), '1'), 20);
     EXPECT_LE(std::ssize(heard), (due() + 1) * 4);
+}
+
+TEST(SimulAction, SaysWhenItEndsAPeriodThatTheControlSideWaitsFor) {
+    AudioStreamConfig stream;
+    stream.format = {.framesPerBuffer = 16, .sampleRate = 16000};
+    stream.status = StreamStatus_Running;
+    IVPConnectionEntry call{1, nullptr, 0, nullptr};
+    std::atomic<bool> hold = false;
+    std::atomic<bool> held = false;
+    const LogCapture log;
+    const SimulAction action{"SimulTest", stream, [&](const AudioStreamConfig::Period&) {
+                                 if (!hold) return;
+                                 held = true;
+                                 std::ignore = WaitUntil([&] { return stream.IsSyncWaiting(); });
+                                 hold = false;
+                             }};
+    hold = true;
+    ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+    EXPECT_FALSE(log.Contains("Needed Signal From Callback"));
+
+    // A route changes while a period is under way, and the control side waits for its end.
+    stream.SetRoute(0, {.portIdx = 0, .level = IClientAudioRoute::kLevelAttached}, call);
+    while (!stream.WaitOnNextSignal()) {
+    }
+    EXPECT_TRUE(log.Contains("SimulTest Needed Signal From Callback"));
 }
 
 TEST_F(Simulation, FileRoutesTakeFreePortsUntilThereAreNone) {

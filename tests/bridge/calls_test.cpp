@@ -236,6 +236,30 @@ TEST(CallSetup, ALogOffLeavesNothingWhileTheTaskLoopAndTheCallsRunOnTheirOwnThre
     }
 }
 
+TEST(CallSetup, AHangUpEndsTheTasksOwnCallAndNoOtherOfTheSameUser) {
+    BridgeRig rig;
+    rig.Connect(ConnectionType_IpInterface);
+    rig.Authenticate();
+    ASSERT_EQ(rig.core.GetConnectionStatus(rig.id), IClientTask::TaskStatus_CallInProgress);
+
+    // The same user through another log-on server, whose call is not answered: it has no token, only the user name of
+    // the first.
+    rig.server.calls.answer = eIVPAnswerCallResponse::Pending;
+    int other = 0;
+    rig.core.CreateConnectionGeneric(other, {"ann", ""}, {"backstage", 0}, 43,
+                                     {"127.0.0.1", rig.server.calls.GetListenPort()}, ConnectionType_IpInterface,
+                                     {-1, 10s}, {}, 2, nullptr);
+    ASSERT_TRUE(rig.StepUntil([&] { return std::ranges::count(rig.server.calls.events, "offered") == 2; }));
+    rig.core.DestroyConnection(other);
+    ASSERT_TRUE(rig.StepUntil([&] { return rig.manager.GetCallList().GetTasks().size() == 1; }));
+    rig.Settle();
+
+    EXPECT_EQ(rig.core.GetConnectionStatus(rig.id), IClientTask::TaskStatus_CallInProgress);
+    EXPECT_EQ(rig.manager.GetNumberOfActiveConnections(), 1U);
+    EXPECT_EQ(rig.manager.GetCallList().GetTasks().size(), 1U);
+    EXPECT_TRUE(rig.server.IsLinked());
+}
+
 TEST(CallSetup, SettingsThatNoCallCanHaveEndTheAttemptWithoutTraffic) {
     BridgeRig rig;
     // A matrix call runs at 16 kHz, which Opus is not offered at.

@@ -47,7 +47,7 @@ void SamplePath::TakeCapturedBlock(std::span<const std::int16_t> block) {
 }
 
 void SamplePath::OnDeviceError() {
-    naLog("Audio device error");
+    naLog("PJ_MEDIA Event received: PJMEDIA_EVENT_AUD_DEV_ERROR");
     if (hooks.onDeviceError) hooks.onDeviceError();
 }
 

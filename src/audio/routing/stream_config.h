@@ -79,6 +79,8 @@ public:
     bool MayUseOldRoutes() const { return routeChanged_ && inPeriod_; }
     /// Waits until it no longer may. False when that takes more than half a second.
     bool WaitOnNextSignal();
+    /// The control side is in `WaitOnNextSignal`, to be woken when the current period ends.
+    bool IsSyncWaiting() const { return syncWaiting_; }
 
     std::atomic<StreamStatus> status = StreamStatus_Stopped;
     /// For a driver that closes asynchronously: while set, the manager leaves the stream alone.

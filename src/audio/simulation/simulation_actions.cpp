@@ -106,6 +106,8 @@ void SimulAction::Run(const std::stop_token& stop) {
             const AudioStreamConfig::Period period{stream_};
             if (period.RoutesChanged()) FC_LOG(8, kModule, name_ << " Route Updated");
             if (stream_.status == StreamStatus_Running) process_(period);
+            // The period's end wakes whoever waits for it, as a device's callback would.
+            if (stream_.IsSyncWaiting()) FC_LOG(8, kModule, name_ << " Needed Signal From Callback");
         }
         next += PeriodOf(stream_);
         std::this_thread::sleep_until(next);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <utility>
@@ -16,9 +17,18 @@ public:
     using CDataChannel::CDataChannel;
 
     int Send(std::span<const std::uint8_t> payload) override {
+        if (room == 0) {
+            ++refused;
+            return -1;
+        }
+        --room;
         sent_.emplace_back(payload.begin(), payload.end());
         return static_cast<int>(payload.size());
     }
+
+    /// How many more messages it takes before it refuses, as a full queue does.
+    int room = std::numeric_limits<int>::max();
+    int refused = 0;
 
     /// What was sent since the last call, oldest first.
     std::vector<Message> TakeSent() { return std::exchange(sent_, {}); }

@@ -151,6 +151,7 @@ TEST_F(ServiceClient, NoFaultPassesForSuccess) {
         {fault("t:Denied", "no digits"), 500, -1234, -1234},
         {fault("t:Denied", "0"), 200, -1234, -1234},
         {fault("t:Denied", "4294967296"), 500, -1234, -1234},
+        {fault("t:Denied", "4294967313"), 500, -1234, -1234},  // 2^32 + 17, which a 32-bit reading takes for 17
         {ScriptedService::Fault("t:Denied", ""), 500, -123, -1234},
         {fault("e:Server", "17"), 500, SOAP_SVR_FAULT, SOAP_SVR_FAULT},
         {fault("e:Client", "17"), 400, SOAP_CLI_FAULT, SOAP_CLI_FAULT},

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "datalink/support/fake_channel.h"
@@ -47,6 +48,8 @@ public:
         channel_.OnReceive(ByteVector{bytes.begin(), bytes.end()});  // No spare capacity to hide an over-read.
         return Happened();
     }
+
+    FakeChannel& Channel() { return channel_; }
 
     bool consume = false;
     std::uint16_t panelType = 0;
@@ -250,6 +253,18 @@ TEST(PanelConnection, AnswersAPanelTypeRequest) {
         const auto information = kPort + "9e" + test.reply.substr(0, 4) + Zeros(7) + test.described + Zeros(6);
         EXPECT_EQ(panel.Receive(kPort + "80 0102 0304"),
                   (Texts{"type?", kPort + "90" + test.reply, information, "configured"}));
+    }
+}
+
+TEST(PanelConnection, StepsTheMainVolumeUntilASendIsRefused) {
+    // The last is a host volume far from the main volume: some 10^8 steps, none of which a full queue would take.
+    for (const auto& [volume, room, sent] : {std::tuple{-50, 2U, 2U}, {INT32_MAX, 0U, 0U}}) {
+        SCOPED_TRACE(volume);
+        Panel p;
+        p.Channel().room = static_cast<int>(room);
+        p.SetVolumeChanged(kToken, -1, volume);
+        EXPECT_EQ(p.Happened().size(), sent);
+        EXPECT_EQ(p.Channel().refused, 1);
     }
 }
 
