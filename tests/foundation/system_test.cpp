@@ -29,6 +29,7 @@ TEST(Files, CopyNeverHarmsItsTarget) {
     CreateDirectory(dir.File("folder"));
 
     for (const char* source : {"missing", "folder", "./target.txt"}) EXPECT_FALSE(CopyFile(dir.File(source), target));
+    EXPECT_EQ(FileText(target), "kept");
     EXPECT_TRUE(CopyFile(target, dir.File("folder")));
     EXPECT_EQ(FileText(dir.File("folder/target.txt")), "kept");
     EXPECT_TRUE(CopyFile(dir.File("empty"), target) && FileText(target).empty());

@@ -88,6 +88,22 @@ TEST_F(Admission, AKeyThatComesLaterLetsTheParkedFramesIn) {
     }
 }
 
+TEST_F(Admission, KeysThatComeAfterTheCallWasAdmittedLeaveItsKeyAlone) {
+    node.keys = {};
+    const auto request = Enciphered(New(kKey));
+    EXPECT_TRUE(Exchange(request).empty());
+    node.keys = {kKey};
+    ASSERT_EQ(Exchange(request).size(), 3U);
+
+    // The answer to the request for keys that the first NEW made, and a frame that it still holds.
+    EXPECT_TRUE(Provide(kOtherKey).empty());
+    const auto call = node.newest;
+    EXPECT_EQ(call->details.encryptKey, kKey);
+    const auto replies = Exchange(Enciphered(Frame(FrameKind::Ping, call->localCallNumber)));
+    ASSERT_EQ(replies.size(), 1U);
+    EXPECT_FALSE(HasSourceCopy(replies[0]));
+}
+
 TEST_F(Admission, ParkedFramesGoWhenDeniedOrAfterTwentySeconds) {
     Exchange(New(kOtherKey));
     ivp_processor_deny_keys(*node.endpoint, node.keyRequests.at(0));

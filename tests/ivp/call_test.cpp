@@ -3,6 +3,7 @@
 #include "ivp/call/routing.h"
 #include "ivp/media_frame.h"
 #include "support/allocation_counter.h"
+#include "support/log_capture.h"
 
 using namespace std::chrono_literals;
 
@@ -141,6 +142,43 @@ TEST_F(Call, ThePeersCauseBecomesTheEndReason) {
     }
 }
 
+/// The layer above while it still holds a call that has ended.
+struct HoldingListener final : CallListener {
+    void OnCallEstablished() override {}
+    void OnCallCleared() override { ++clears; }
+    void OnCallData(const ivp_frame_& /*frame*/) override {}
+    void OnCallAudio(FramePtr /*frame*/) override {}
+    int clears = 0;
+};
+
+TEST_F(Call, AnEndBeforeTheAnswerKeepsItsReasonPastTheNoAnswerDeadline) {
+    const struct {
+        FrameKind kind;
+        const char* body;
+        int error;
+        const char* text;
+    } cases[] = {{FrameKind::Reject, "160178 2a013a", 12, "x"},
+                 {FrameKind::Hangup, "2a012b", 14, ""},
+                 {FrameKind::Hangup, "", 3, ""}};
+    for (const auto& end : cases) {
+        const auto call = node.Dial(To(peer.Port()));
+        HoldingListener holder;
+        call->listener = &holder;
+        Settle();
+        Exchange(Frame(end.kind, call->localCallNumber, end.body));
+        time.RunFor(61s);
+        EXPECT_EQ(call->state, CallState::TERMINATING);
+        EXPECT_EQ(call->error, end.error);
+        EXPECT_EQ(call->details.error_string, end.text);
+        EXPECT_EQ(holder.clears, 1);
+
+        call->listener = nullptr;
+        call->ap_terminating = true;
+        ivp_processor_wake(*call);
+        Settle();
+    }
+}
+
 TEST_F(Call, RepliesMirrorTheirFrameAndDataGetsNone) {
     const auto number = Establish()->localCallNumber;
     for (const auto& [request, reply] : {std::pair{FrameKind::Ping, FrameKind::Pong},
@@ -179,6 +217,19 @@ TEST_F(Call, DataThatCannotBeSentIsReported) {
         time.RunFor(3s);
         EXPECT_EQ(peer.Take().size(), 1U);
     }
+}
+
+TEST_F(Call, OnlyTheFirstOfARunOfFailedMediaSendsIsLogged) {
+    const auto call = Establish();
+    LogCapture log{2};
+    for (int run = 0; run < 2; ++run) {
+        ivp_config_transmitter(node.endpoint->transmitter, SharedSocket::kDetached);
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(ivp_processor_transmit_media(*call, MediaFrame(*call)));
+        ivp_config_transmitter(node.endpoint->transmitter, node.socket.GetDescriptor());
+        EXPECT_TRUE(ivp_processor_transmit_media(*call, MediaFrame(*call)));
+    }
+    EXPECT_EQ(log.Count("Transmit Failed, res = "), 2);
+    EXPECT_EQ(Settle().size(), 2U);
 }
 
 TEST_F(Call, EncipheredMediaKeepsItsHeaderClearButOnAMatrixCall) {

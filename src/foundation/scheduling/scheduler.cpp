@@ -95,15 +95,22 @@ bool FCScheduler::RegisterAction(std::shared_ptr<FCAction> action) {
     if (!action) return false;
     {
         const std::lock_guard lock{registrationMutex_};
-        if (!registrations_.Full()) return registrations_.Push(std::move(action));
+        if (registrations_.Push(std::move(action))) {
+            waitingRegistrations_.store(registrations_.Size(), std::memory_order_release);
+            return true;
+        }
     }
     FC_LOG(2, "FCScheduler", "Fail RegisterAction-:FIFOF FULL: name:" << action->GetActionName());
     return false;
 }
 
 std::shared_ptr<FCAction> FCScheduler::TakeRegistration() {
+    if (waitingRegistrations_.load(std::memory_order_acquire) == 0) return nullptr;
     const std::lock_guard lock{registrationMutex_};
-    return registrations_.Empty() ? nullptr : registrations_.Pop();
+    if (registrations_.Empty()) return nullptr;
+    auto action = registrations_.Pop();
+    waitingRegistrations_.store(registrations_.Size(), std::memory_order_release);
+    return action;
 }
 
 void FCScheduler::Enlist(std::shared_ptr<FCAction> action) {

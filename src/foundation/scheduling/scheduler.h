@@ -90,4 +90,6 @@ private:
 
     mutable std::mutex registrationMutex_;
     Ring registrations_;
+    /// The ring's size, so that a cycle with none waiting takes no lock.
+    std::atomic<std::size_t> waitingRegistrations_{0};
 };

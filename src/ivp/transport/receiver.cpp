@@ -1,5 +1,8 @@
 #include "ivp/transport/receiver.h"
 
+#include <algorithm>
+#include <span>
+
 #include "foundation/bytes.h"
 #include "foundation/log.h"
 #include "foundation/logging/log_throttle.h"
@@ -31,16 +34,17 @@ void QueueMedia(ivp_rx& receiver, FramePtr frame) {
 
 /// False when there is nothing more to read.
 bool ReadDatagram(ivp_rx& receiver) {
-    auto frame = new_ivp_frame();
     PeerAddress source;
-    const auto size = receiver.socket.Receive(frame->data, source);
+    const auto size = receiver.socket.Receive(receiver.readBuffer, source);
     if (size < 0) return false;
     if (size < kShortestDatagram) {
         FC_LOG_THROTTLED(shortDatagramLines, 2, kModule,
                          "ivp_receiver_read_socket() - received less than 4 bytes, nBytes=" << size);
         return true;
     }
+    auto frame = new_ivp_frame();
     frame->datagram_length = static_cast<std::uint32_t>(size);
+    std::ranges::copy(std::span{receiver.readBuffer}.first(frame->datagram_length), frame->data.begin());
     ivp_receiver_handle_datagram(receiver, std::move(frame), source);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "ivp/frame_list.h"
@@ -20,6 +21,8 @@ struct ivp_rx {
     std::uint32_t queueLimit = 100;
     std::uint32_t mediaFramesPerRun = 10;
     int overflowCountdown = 0;  ///< Drops until the next one is logged.
+    /// Where a datagram lands first, so that the many runs that find the socket empty take and free no frame.
+    std::array<std::uint8_t, kFrameCapacity> readBuffer{};
 };
 
 /// Lends the receiver a socket, or `SharedSocket::kDetached`. The earlier one may then be closed. Any thread.
