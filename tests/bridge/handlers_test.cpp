@@ -420,3 +420,28 @@ TEST(Panel, MatrixMessagesBecomeEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Panel, AMatrixCannotFloodTheLogWithIndicationsThatItMisspeaks) {
+    BridgeRig rig;
+    rig.Connect(ConnectionType_Meridax);
+    rig.server.SendBytes(FromHex("00000001 0000 80"));
+    rig.Settle();
+    rig.TakeEvents();
+    const LogCapture log{2};
+    for (int i = 0; i < 200; ++i) rig.server.SendBytes(FromHex("00000001 0000 87 4d ff 00 00 00 05"));
+    std::size_t indications = 0;
+    for (int i = 0; i < 200 && indications < 200; ++i) {
+        rig.Settle();
+        indications += rig.TakeEvents().size();
+    }
+    EXPECT_EQ(indications, 200U);
+    EXPECT_EQ(log.Count("Recv MDX Message to do something with Call event"), 1) << log.Text();
+
+    rig.server.SendBytes(FromHex("00000001 0000 87 4d ff 00 00 00 03"));
+    rig.Settle();
+    EXPECT_EQ(rig.TakeEvents(), (Events{"called 1", "indicator 77 255 0 0 3"}));
+}
+
+}  // namespace

@@ -39,7 +39,8 @@ void IClientIvpDataEndpoint::OnReceiveConf(DataToken token, const Presence::Conf
                                                                          << ", permission=" << NumberOf(permission));
     BRIDGE_LOG(32, "AppendConference()" << key << ", confName=" << name);
     if (!Model().AppendConference(key, name)) {
-        BRIDGE_LOG(2, "OnReceiveConferenceConfigUpdate() could not AppendConference()" << key << ", " << name);
+        BRIDGE_LOG_THROTTLED(2,
+                             "OnReceiveConferenceConfigUpdate() could not AppendConference()" << key << ", " << name);
         return;
     }
 
@@ -76,7 +77,7 @@ void IClientIvpDataEndpoint::OnReceiveConfLink(DataToken token,
         PostBusEvent(CConferenceConnectionEvent{eIVPSubclass::ConferencesLinked, task->GetTaskId(), item.key});
     } else if (!Model().AddToIncompleteConfConfLink(task->GetTaskId(), eIVPSubclass::ConferencesLinked, item)) {
         // Both ends exist, yet they cannot be linked. Only this thread changes the model, so trying again is no use.
-        BRIDGE_LOG(2, "OnReceiveConferenceLinkUpdate() the collection is closed, dropping" << item);
+        BRIDGE_LOG_THROTTLED(2, "OnReceiveConferenceLinkUpdate() the collection is closed, dropping" << item);
     }
 }
 

@@ -33,8 +33,8 @@ std::ostream& operator<<(std::ostream& out, const MdxIndicatorFields& item) {
 
 void HandleCallIndicator(int connection, const MdxIndicatorFields& item) {
     if (item.value != 0 && item.value != kCallStarted) {
-        BRIDGE_LOG(2, "[UIAPI][MDX]Recv MDX Message to do something with Call event, but rate_id="
-                          << static_cast<char>(item.flashRate) << " Not Supported");
+        BRIDGE_LOG_THROTTLED(2, "[UIAPI][MDX]Recv MDX Message to do something with Call event, but rate_id="
+                                    << static_cast<char>(item.flashRate) << " Not Supported");
         return;
     }
     const bool called = item.value == kCallStarted;
@@ -44,8 +44,8 @@ void HandleCallIndicator(int connection, const MdxIndicatorFields& item) {
 
 void HandleConferenceAudio(int connection, const MdxIndicatorFields& item) {
     if (item.value != 0 && item.value != kAudioOpen) {
-        BRIDGE_LOG(2, "[UIAPI][MDX]Recv MDX Message to do something with Audio level, but value="
-                          << static_cast<char>(item.value) << "Not Supported");
+        BRIDGE_LOG_THROTTLED(2, "[UIAPI][MDX]Recv MDX Message to do something with Audio level, but value="
+                                    << static_cast<char>(item.value) << "Not Supported");
         return;
     }
     const bool mute = item.value == 0;

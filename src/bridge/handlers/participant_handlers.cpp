@@ -76,7 +76,7 @@ void IClientIvpDataEndpoint::HandleStatus(DataToken token, const StatusReport& r
         model.ModifyParticipantStatus(key, fields.status);
         model.ModifyParticipantPotentiallyOffline(key, fields.potentiallyOffline);
     } else {
-        BRIDGE_LOG(2, "LoginRemoteParticipant(), dropping client =" << name << key);
+        BRIDGE_LOG_THROTTLED(2, "LoginRemoteParticipant(), dropping client =" << name << key);
     }
     PostBusEvent(CParticipantEvent{task->GetTaskId(), fields});
 }
@@ -104,7 +104,7 @@ void IClientIvpDataEndpoint::OnReceiveSetDisplayName(DataToken token, const Pres
     if (IClient::Manager::Instance()->SetParticipantDisplayName(key, name)) {
         PostBusEvent(CParticipantDisplayNameEvent{task->GetTaskId(), {key, name}});
     } else {
-        BRIDGE_LOG(2, "OnReceiveSetDisplayName()" << key << ", " << name);
+        BRIDGE_LOG_THROTTLED(2, "OnReceiveSetDisplayName()" << key << ", " << name);
     }
 }
 

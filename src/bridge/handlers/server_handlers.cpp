@@ -78,5 +78,5 @@ void IClientIvpDataEndpoint::OnReceiveRawData(DataToken token, std::span<const s
 
 void IClientIvpDataEndpoint::OnReceiveUnknownMessage(DataToken token, const CVsMessage& message) {
     if (!TaskOf(token, 4, "OnReceiveUnknownMessage")) return;
-    BRIDGE_LOG(2, "OnReceiveUnknownMessage() :" << static_cast<unsigned>(message.GetCommand()));
+    BRIDGE_LOG_THROTTLED(2, "OnReceiveUnknownMessage() :" << static_cast<unsigned>(message.GetCommand()));
 }
