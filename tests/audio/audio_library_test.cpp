@@ -103,6 +103,22 @@ TEST_F(AudioLibrary, CancelsTheEchoAndKeepsTheNearEnd) {
     EXPECT_GT(Rms(TakeRecorded()), Rms(near) * 0.7);
 }
 
+TEST_F(AudioLibrary, WithEchoCancellingEachBlockIsFetchedOnlyWhenItIsToBePlayed) {
+    // Fetched any earlier, a block would be older by then, and so late by as much.
+    for (const std::size_t callback : {1, 240, 441}) {
+        Start(card.System(), true);
+        OpenStreams();
+        pumpedSamples = 0;
+        Samples captured(callback);
+        Samples played(callback);
+        for (std::size_t done = callback; done <= 4800; done += callback) {
+            ASSERT_TRUE(card.Exchange(captured, played));
+            ASSERT_LT(pumpedSamples - done, 160U) << callback << " " << done;
+        }
+        CloseStreams();
+    }
+}
+
 TEST_F(AudioLibrary, CancelsEchoAtOtherRatesToo) {
     source = Speech(16000);
     Start(card.System(), true);

@@ -27,6 +27,7 @@ protected:
         const auto play = [this](std::span<std::int16_t> block) {
             for (auto& sample : block) sample = source[sourcePosition_++ % source.size()];
             playbackBlockSamples = block.size();
+            pumpedSamples += block.size();
             return static_cast<int>(block.size());
         };
         mobile_create_playback_stream(rate, frameSamples, play,
@@ -55,6 +56,7 @@ protected:
 
     Samples source{0};
     std::atomic<std::size_t> playbackBlockSamples = 0;
+    std::atomic<std::size_t> pumpedSamples = 0;
     std::atomic<bool> gateShut = false;
     std::atomic<int> errors = 0;
     bool suppression = false;

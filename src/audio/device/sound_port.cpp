@@ -42,9 +42,10 @@ void SoundPort::Disconnect() {
 void SoundPort::OnAudio(std::span<const std::int16_t> captured, std::span<std::int16_t> toPlay) {
     const std::size_t total = std::max(captured.size(), toPlay.size());
     for (std::size_t done = 0; done < total;) {
-        const std::size_t count = std::min(total - done, captureFrame_.size() - position_);
+        const std::size_t blockEnd = (position_ / blockSamples_ + 1) * blockSamples_;
+        const std::size_t count = std::min(total - done, blockEnd - position_);
         if (!toPlay.empty()) {
-            if (position_ == 0) FetchPlaybackFrame();
+            if (position_ % blockSamples_ == 0) FetchPlaybackBlock();
             std::copy_n(playbackFrame_.data() + position_, count, toPlay.data() + done);
         }
         if (!captured.empty()) std::copy_n(captured.data() + done, count, captureFrame_.data() + position_);
@@ -58,12 +59,12 @@ void SoundPort::OnError() {
     if (!failed_.exchange(true)) client_.OnDeviceError();
 }
 
-void SoundPort::FetchPlaybackFrame() {
-    std::fill(playbackFrame_.begin(), playbackFrame_.end(), 0);
-    for (std::size_t start = 0; start < playbackFrame_.size(); start += blockSamples_) {
-        client_.FillPlaybackBlock(std::span{playbackFrame_}.subspan(start, blockSamples_));
-    }
-    if (echoCanceller_) echoCanceller_->OnPlayback(playbackFrame_);
+void SoundPort::FetchPlaybackBlock() {
+    const auto block = std::span{playbackFrame_}.subspan(position_, blockSamples_);
+    std::fill(block.begin(), block.end(), 0);
+    client_.FillPlaybackBlock(block);
+    if (echoCanceller_ && position_ + blockSamples_ == playbackFrame_.size())
+        echoCanceller_->OnPlayback(playbackFrame_);
 }
 
 void SoundPort::DeliverCapturedFrame() {

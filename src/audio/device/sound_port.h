@@ -42,7 +42,9 @@ private:
     void OnAudio(std::span<const std::int16_t> captured, std::span<std::int16_t> toPlay) override;
     void OnError() override;
 
-    void FetchPlaybackFrame();
+    /// The block that starts at `position_`, asked for only when the device comes to it, so that no sound waits in the
+    /// port. The canceller is shown each frame once it is whole, before its last block is played.
+    void FetchPlaybackBlock();
     void DeliverCapturedFrame();
 
     SoundPortClient& client_;
