@@ -1,8 +1,23 @@
+#include "audio/debug_print.h"
 #include "audio/device/capture_queue.h"
 #include "library_fixture.h"
 #include "support/log_capture.h"
 
 namespace {
+
+constexpr std::string_view kDebugPrintSource = "native-iclient(0051) L010 MODULE:General ";
+
+/// The texts of the debug prints in `log`, in order, each without the line break that the log adds.
+std::vector<std::string> DebugPrints(const LogCapture& log) {
+    const std::string text = log.Text();
+    std::vector<std::string> prints;
+    for (auto at = text.find(kDebugPrintSource); at != std::string::npos; at = text.find(kDebugPrintSource, at)) {
+        at += kDebugPrintSource.size();
+        const auto nextLine = text.rfind('\n', text.find("TID=0x", at));
+        prints.push_back(text.substr(at, nextLine == std::string::npos ? std::string::npos : nextLine - at));
+    }
+    return prints;
+}
 
 using AudioLibrary = AudioLibraryFixture;
 
@@ -193,6 +208,19 @@ TEST_F(AudioLibrary, ClosingEndsThePortAndTheHooks) {
     audiolib_capture_restart();
     EXPECT_FALSE(card.OpenStream());
     EXPECT_EQ(errors, 0);
+}
+
+TEST(DebugPrint, IsCutTo511BytesAndWrittenOnlyAtItsLevel) {
+    const std::string longText(600, 'a');
+    {
+        const LogCapture log;
+        naLog("%s %d\n", "first", 7);
+        naLog("%s", longText.c_str());
+        EXPECT_EQ(DebugPrints(log), (std::vector<std::string>{"first 7\n", longText.substr(0, 511)}));
+    }
+    const LogCapture log{LogCapture::kEveryLevel & ~16U};
+    naLog("hidden");
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST(CaptureQueue, RidesOutBurstsButDropsTheBacklogOfAStall) {
