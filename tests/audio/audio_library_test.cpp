@@ -223,6 +223,40 @@ TEST(DebugPrint, IsCutTo511BytesAndWrittenOnlyAtItsLevel) {
     EXPECT_EQ(log.Text(), "");
 }
 
+TEST_F(AudioLibrary, StartingStreamingLeavesADirectionThatRunsAlone) {
+    struct Case {
+        const char* running;
+        EAudioDirection started;
+        std::vector<std::string> prints;
+    };
+    const Case cases[] = {
+        {"both", EAudioDirection::Both, {}},
+        {"both", EAudioDirection::Capture, {}},
+        {"capture", EAudioDirection::Capture, {}},
+        {"capture", EAudioDirection::Both, {"audiolib_setup_play\n", "audiolib_start_sound_port\n"}},
+        {"playback", EAudioDirection::Both, {"audiolib_setup_capture\n", "audiolib_start_sound_port\n"}},
+    };
+    source = {1000};
+    for (const Case& each : cases) {
+        const std::string running = each.running;
+        Start(card.System());
+        OpenStreams();
+        card.Run(Samples(480, -1000));
+        if (running == "capture") mobile_stop_playback();
+        if (running == "playback") mobile_stop_capture();
+        const LogCapture log;
+        audiolib_start_audio_streaming(each.started);
+        EXPECT_EQ(DebugPrints(log), each.prints) << running << " " << static_cast<int>(each.started);
+        // Only a direction that starts now begins its meter afresh.
+        const bool captureStarts = running == "playback";
+        const bool playbackStarts = running == "capture" && each.started == EAudioDirection::Both;
+        EXPECT_EQ(audiolib_get_capture_energy(), captureStarts ? 0U : 1000U) << running;
+        EXPECT_EQ(audiolib_get_playback_energy(), playbackStarts ? 0U : 1000U) << running;
+        EXPECT_TRUE(card.IsRunning()) << running;
+        CloseStreams();
+    }
+}
+
 TEST(CaptureQueue, RidesOutBurstsButDropsTheBacklogOfAStall) {
     CaptureQueue queue{8000};
     std::int16_t next = 1;

@@ -110,9 +110,19 @@ public:
                 "Aborting!");
             return;
         }
-        if (!info.port || info.port->Failed()) SetUp(capture ? kCapture : kPlayback);
-        if (capture) Start(kCapture);
-        if (playback) Start(kPlayback);
+        // A direction that runs already is left alone: starting it again would only reset its meter.
+        bool started = false;
+        for (const Side& side : {kCapture, kPlayback}) {
+            if (!side.In(direction) || (path.*side.state).running) continue;
+            SetUp(side);
+            Start(side);
+            started = true;
+        }
+        // After a device error the host need not stop first: a start replaces the dead port.
+        if (!started && info.port && info.port->Failed()) {
+            SetUp(capture ? kCapture : kPlayback);
+            if (path.capture.running && path.playback.running) Connect();
+        }
     }
 
     void StopStreaming(EAudioDirection direction) {
