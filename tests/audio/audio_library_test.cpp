@@ -223,6 +223,50 @@ TEST(DebugPrint, IsCutTo511BytesAndWrittenOnlyAtItsLevel) {
     EXPECT_EQ(log.Text(), "");
 }
 
+TEST_F(AudioLibrary, StartingStreamingSetsUpTheDevicesInOrder) {
+    struct Case {
+        bool microphones;
+        int captureIndex;
+        std::vector<std::string> prints;
+    };
+    const std::string setUp = "audiolib_setup_audio_device\n  playbackDevIdx = -2\n  captureDevIdx = ";
+    const std::string playbackStatus = "audiolib_setup_audio_device playbackDevice Status: 0\n";
+    const std::string captureStatus = "audiolib_setup_audio_device captureDevice Status: 0\n";
+    const std::string bothWays =
+        "audiolib_setup_audio_device setup BiDirectional Sound Port AEC: Disabled by configuration\n";
+    const Case cases[] = {
+        // The default gives the capabilities of the device that it stands for.
+        {true,
+         kDefaultCaptureDevice,
+         {"audiolib_setup_capture\n", setUp + "-1\n", playbackStatus, captureStatus, "SetupAudioParam Dev Caps 1010\n",
+          bothWays, "audiolib_setup_play\n", "audiolib_start_sound_port\n"}},
+        {true,
+         2,
+         {"audiolib_setup_capture\n", setUp + "2\n", playbackStatus, captureStatus, "SetupAudioParam Dev Caps 1000\n",
+          bothWays, "audiolib_setup_play\n", "audiolib_start_sound_port\n"}},
+        {false,
+         kDefaultCaptureDevice,
+         {"audiolib_setup_capture\n", setUp + "-1\n", playbackStatus, "audiolib_setup_audio_device NO captureDevice \n",
+          "SetupAudioParam Dev Caps 0\n", "audiolib_setup_audio_device setup Playback Only Sound Port\n",
+          "audiolib_setup_play\n", "audiolib_start_sound_port\n"}},
+    };
+    card.devices.push_back({"boom", "Boom", "fake", 1, 0, 0x1000, false});
+    card.devices[1].formats = 0x1010;
+    card.devices[1].preferred = true;
+    for (const Case& each : cases) {
+        card.devices[1].inputChannels = card.devices[2].inputChannels = each.microphones ? 1 : 0;
+        Start(card.System());
+        audiolib_set_capture_device_by_index(each.captureIndex);
+        OpenStreams();
+        audiolib_stop_audio_streaming(EAudioDirection::Both);
+        const LogCapture log;
+        audiolib_start_audio_streaming(EAudioDirection::Both);
+        EXPECT_EQ(DebugPrints(log), each.prints) << each.captureIndex;
+        EXPECT_TRUE(card.IsRunning());
+        CloseStreams();
+    }
+}
+
 TEST_F(AudioLibrary, StartingStreamingLeavesADirectionThatRunsAlone) {
     struct Case {
         const char* running;

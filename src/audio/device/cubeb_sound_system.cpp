@@ -160,7 +160,9 @@ public:
                                .name = Text(device.friendly_name ? device.friendly_name : device.device_id),
                                .driver = Text(cubeb_get_backend_id(context.get())),
                                .inputChannels = (device.type & CUBEB_DEVICE_TYPE_INPUT) != 0 ? channels : 0,
-                               .outputChannels = (device.type & CUBEB_DEVICE_TYPE_OUTPUT) != 0 ? channels : 0});
+                               .outputChannels = (device.type & CUBEB_DEVICE_TYPE_OUTPUT) != 0 ? channels : 0,
+                               .formats = static_cast<unsigned>(device.format),
+                               .preferred = device.preferred != CUBEB_DEVICE_PREF_NONE});
         }
         return devices;
     }

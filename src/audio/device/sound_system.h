@@ -14,6 +14,8 @@ struct SoundDevice {
     std::string driver;
     int inputChannels = 0;
     int outputChannels = 0;
+    unsigned formats = 0;    ///< The sample formats that the device takes, in the sound system's bits; 0 if unknown.
+    bool preferred = false;  ///< The device that the default stands for, in its direction.
 };
 
 struct SoundStreamParams {

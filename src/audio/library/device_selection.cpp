@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::string_view kDefaultName = "Default";
 constexpr int kNoSuchDevice = -3;
+/// What reading a device's parameters gives. The sound system has no such step that could fail: a selection that it
+/// does not list has gone back to the default before, and the default always resolves.
+constexpr int kDeviceStatusOk = 0;
 
 /// All that tells capture from playback here.
 struct Side {
@@ -102,7 +105,17 @@ std::optional<std::string> Resolve(const Side& side, const std::vector<SoundDevi
         naLog("audiolib_setup_audio_device NO %sDevice \n", side.name);
         return std::nullopt;
     }
+    naLog("audiolib_setup_audio_device %sDevice Status: %d\n", side.name, kDeviceStatusOk);
     return fits ? devices[index].id : std::string{};
+}
+
+/// The formats of the capture device that a port opens; for the default, those of the device that it stands for.
+unsigned CaptureFormats(const std::vector<SoundDevice>& devices, int index) {
+    if (index >= 0 && index < std::ssize(devices)) return devices[index].formats;
+    const auto found = std::find_if(devices.begin(), devices.end(), [](const SoundDevice& device) {
+        return device.preferred && kCapture.Serves(device);
+    });
+    return found == devices.end() ? 0 : found->formats;
 }
 
 }  // namespace
@@ -112,6 +125,7 @@ SoundStreamParams ResolveSelectedDevices(AudioInfo& info) {
     SoundStreamParams params;
     params.playback = Resolve(kPlayback, devices, info);
     params.capture = Resolve(kCapture, devices, info);
+    naLog("SetupAudioParam Dev Caps %x\n", CaptureFormats(devices, info.captureDevice));
     return params;
 }
 
