@@ -1,5 +1,6 @@
 // IClientController: what the client's events do to the keys, and which of them the host gets.
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "controller/controller_events.h"
 #include "controller/controller_log.h"
 #include "controller/utf8.h"
+#include "foundation/logging/log_throttle.h"
 
 namespace {
 
@@ -18,6 +20,16 @@ constexpr auto kUnusedEventType = ClientEventType{18};
 
 /// The matrix sends this key's label last: region 1, page 10, key 0.
 constexpr std::uint32_t kLastLabel = 0x010A0000;
+
+/// CONTROLLER_LOG's module, for the lines that go through a throttle.
+constexpr const char* kLogModule = "Collections";
+
+/// A matrix or server decides how often an event comes, so the lines that it alone causes are throttled: one throttle
+/// for each type, so that one type's flood hides no other type's first line. Types from 31 on share the last.
+LogThrottle& LinesOfType(ClientEventType type) {
+    static std::array<LogThrottle, 32> byType;
+    return byType[std::min(static_cast<std::size_t>(type), byType.size() - 1)];
+}
 
 int IndicatorOf(ConferenceSignal signal) {
     constexpr int kNoKeyType = 8;  // The fourth signal has an indicator, but no key sends it.
@@ -91,8 +103,9 @@ void IClientController::Dispatch(const IClientEvent& event) {
             gate_.Update(dynamic_cast<const IClientMdxAudioMute&>(event).mute, false);
             break;
         case MdxNetworkType:
-            CONTROLLER_LOG(2, "IClientController:OnEvent() NetworkType Changed to "
-                                  << dynamic_cast<const IClientMdxNetworkType&>(event).fecLevel);
+            FC_LOG_THROTTLED(LinesOfType(event.type), 2, kLogModule,
+                             "IClientController:OnEvent() NetworkType Changed to "
+                                 << dynamic_cast<const IClientMdxNetworkType&>(event).fecLevel);
             media_.applyConfig(true);
             break;
         case ContactStatusUpdate:
@@ -105,8 +118,9 @@ void IClientController::Dispatch(const IClientEvent& event) {
             break;
         default:
             if (event.type == kUnusedEventType) break;
-            CONTROLLER_LOG(
-                2, "IClientController:OnEvent: Received Unsupported event type " << static_cast<int>(event.type));
+            FC_LOG_THROTTLED(
+                LinesOfType(event.type), 2, kLogModule,
+                "IClientController:OnEvent: Received Unsupported event type " << static_cast<int>(event.type));
     }
     Raise(event);
 }

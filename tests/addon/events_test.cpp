@@ -11,7 +11,9 @@
 #include "audio/library/audio_info.h"
 #include "client/events/client_events.h"
 #include "controller/controller_events.h"
+#include "foundation/logging/log_throttle.h"
 #include "support/log_capture.h"
+#include "support/stepped_time.h"
 #include "support/wait.h"
 
 namespace {
@@ -79,6 +81,7 @@ TEST_F(HostEvents, KeysetEventsHaveTheirExactTextsAndPanelReadyEndsTheSilence) {
 }
 
 TEST_F(HostEvents, OtherEventsAreDropped) {
+    const ManualClock clock;  // A clock of its own, so that no earlier test has used up the lines.
     const LogCapture log;
     for (const int type : {13, 18, 19}) nodeICC_Callback(queue, IClientCnctEvent{ClientEventType{type}, 1});
     nodeICC_Callback(queue, ICCtrlEvExternal{1, 2});
@@ -92,6 +95,27 @@ TEST_F(HostEvents, OtherEventsAreDropped) {
     nodeICC_Callback(queue, IClientCnctEvent{ClientEventType::MdxText, 1});
     EXPECT_EQ(log.Count("nodeICC_Callback Failure Reason: "), 4);
     EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(HostEvents, AFloodOfUnsupportedEventsIsLoggedOnceForEachType) {
+    constexpr int kBurst = 1000;
+    const int types[] = {2, 3, 6, 8, 12, 24, 25, 26, 27};
+    ManualClock clock;
+    const LogCapture log{4};
+    const auto line = [](int type) { return "nodeICC_Callback - Unsupported event received: " + std::to_string(type); };
+    // Interleaved, so that no type's flood hides another's first line.
+    for (int round = 0; round < kBurst; ++round) {
+        for (const int type : types) nodeICC_Callback(queue, IClientCnctEvent{ClientEventType{type}, 1});
+    }
+    EXPECT_TRUE(Drain().empty());
+    for (const int type : types) EXPECT_EQ(log.Count(line(type) + "\n"), 1) << type;
+
+    clock.Advance(LogThrottle::kPeriod);
+    for (const int type : types) {
+        nodeICC_Callback(queue, IClientCnctEvent{ClientEventType{type}, 1});
+        EXPECT_TRUE(log.Contains(line(type) + " (1000 times since the last such line)")) << type;
+    }
+    ExpectText(IClientMdxCallEvent{1, {true}}, 20, R"({ "event":"MdxCall","called":true})");
 }
 
 TEST_F(HostEvents, AThousandWaitInOrderAndTheNextIsLost) {

@@ -6,6 +6,7 @@
 #include "controller/city_hash.h"
 #include "controller/client_controller.h"
 #include "controller/controller_events.h"
+#include "foundation/logging/log_throttle.h"
 #include "messages/list_messages.h"
 #include "messages/value_messages.h"
 #include "support/hex.h"
@@ -223,6 +224,38 @@ TEST_F(Controller, InTheMixedModeANetworkConfigurationThatChangesNothingKeepsThe
     EXPECT_EQ(raised, "23 ");
     EXPECT_EQ(client.getConnectionStatus(EConnectionType::Matrix), 1);
     EXPECT_EQ(config->GetEncryption(), EncryptionMode::Enabled);
+}
+
+TEST_F(Controller, AMatrixCannotFloodTheLogWithEventsThatAreOnlyLogged) {
+    constexpr int kBurst = 1000;
+    LogOn(4, ConnectionType_Meridax);
+    const LogCapture log{2};
+    const auto unsupported = [this](int type) { return std::make_shared<IClientCnctEvent>(ClientEventType{type}, id); };
+    const std::pair<std::shared_ptr<const IClientEvent>, std::string> floods[] = {
+        {std::make_shared<IClientMdxNetworkType>(id, MdxNetworkTypeFields{}),
+         "IClientController:OnEvent() NetworkType Changed to 0"},
+        {unsupported(4), "Received Unsupported event type 4"},
+        {unsupported(6), "Received Unsupported event type 6"},
+        {unsupported(24), "Received Unsupported event type 24"},
+        {unsupported(28), "Received Unsupported event type 28"},
+    };
+    std::string forwarded;
+    for (const auto& [event, line] : floods) forwarded += std::to_string(static_cast<int>(event->type)) + " ";
+    // Interleaved, so that no type's flood hides another's first line.
+    for (int round = 0; round < kBurst; ++round) {
+        for (const auto& [event, line] : floods) client.OnEvent(*event);
+        ASSERT_EQ(std::exchange(raised, ""), forwarded);
+    }
+    Settle();
+    for (const auto& [event, line] : floods) EXPECT_EQ(log.Count(line), 1) << line;
+
+    time.clock.Advance(LogThrottle::kPeriod);
+    for (const auto& [event, line] : floods) client.OnEvent(*event);
+    EXPECT_EQ(raised, forwarded);
+    for (const auto& [event, line] : floods) {
+        EXPECT_TRUE(log.Contains(line + " (1000 times since the last such line)")) << line;
+    }
+    EXPECT_EQ(client.getConnectionStatus(EConnectionType::Matrix), 1);
 }
 
 TEST_F(Controller, KeysRolesAndEventsMayComeFromThreeThreadsUntilItStops) {

@@ -8,6 +8,7 @@
 
 #include "foundation/events/event_manager.h"
 #include "foundation/json/json.h"
+#include "foundation/logging/log_throttle.h"
 #include "foundation/logging/logger.h"
 #include "foundation/scheduling/timer.h"
 #include "support/log_capture.h"
@@ -15,6 +16,7 @@
 #include "support/wait.h"
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 namespace {
 
@@ -63,8 +65,8 @@ TEST_F(EventBus, HoldsItsNumbersOfEventsAndHandlesTheUrgentFirst) {
     for (int id = 0; id < 255; ++id) expected.push_back(-1 - id);
     for (int id = 0; id < 1023; ++id) expected.push_back(id);
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(log.Count("Event (1 ) Queue is full!!!!! Urgent: 0"), 7);
-    EXPECT_EQ(log.Count("Event (1 ) Queue is full!!!!! Urgent: 1"), 5);
+    EXPECT_EQ(log.Count("Event (1 ) Queue is full!!!!! Urgent: 0"), 1);  // Of 7 dropped: the rest are held back.
+    EXPECT_EQ(log.Count("Event (1 ) Queue is full!!!!! Urgent: 1"), 1);  // Of 5.
     EXPECT_TRUE(log.Contains("now at 320 of 1278") && !log.Contains("now at 319"));
 
     std::ostringstream text;
@@ -74,6 +76,37 @@ TEST_F(EventBus, HoldsItsNumbersOfEventsAndHandlesTheUrgentFirst) {
     EXPECT_EQ(JSONToString(statistics, false),
               R"j({"CLASS_IP":{"max_queued_events":1279,"probe":{"count":1290,"queuing_avg_time(us)":500,)j"
               R"j("queuing_max_time(us)":500,"executing_avg_time(us)":495,"executing_max_time(us)":500}}})j");
+}
+
+TEST_F(EventBus, AClassThatFallsBehindLogsEachFullRingOnceAndGoesOn) {
+    constexpr int kBurst = 1000;
+    const struct {
+        bool urgent;
+        int capacity;
+        const char* line;
+    } rings[] = {
+        {false, 1023, "Event (1 ) Queue is full!!!!! Urgent: 0"},
+        {true, 255, "Event (1 ) Queue is full!!!!! Urgent: 1"},
+    };
+    bus->DelayedStart(CLASS_IP);
+    Listen([&](int id) { seen.push_back(id); });
+    for (const auto& ring : rings) Post(ring.capacity + kBurst, ring.urgent);
+    for (const auto& ring : rings) EXPECT_EQ(log.Count(ring.line), 1) << ring.line;
+
+    time.clock.Advance(LogThrottle::kPeriod);
+    for (const auto& ring : rings) {
+        Post(1, ring.urgent);
+        EXPECT_TRUE(log.Contains(ring.line + " ("s + std::to_string(kBurst) + " times since the last such line)"))
+            << ring.line;
+    }
+
+    // What was queued is handled, and so is what comes after.
+    bus->DispatchQueued(CLASS_IP);
+    EXPECT_EQ(seen.size(), std::size_t{1023 + 255});
+    Post(1);
+    bus->DispatchQueued(CLASS_IP);
+    EXPECT_EQ(seen.back(), 0);
+    EXPECT_EQ(seen.size(), std::size_t{1023 + 255 + 1});
 }
 
 TEST_F(EventBus, AccountsForEveryDrop) {

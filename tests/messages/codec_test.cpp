@@ -231,11 +231,45 @@ TEST(Codec, AbsentAndUnusedFieldsReadAsDefaults) {
 
 TEST(Codec, ProgramIdOfTheWrongRangeIsLoggedAndKept) {
     const auto bytes = Protoc(9702, "CVsMsgConferenceLinkList", "conferenceLinks {confId: 0 progId: 5 ifbDimLevel: 1}");
+    const ManualClock clock;  // A clock of its own, so that no earlier test has used up the line.
     const LogCapture log;
     const CVsMsgConferenceLinkList list{ByteSpan{bytes}.subspan(3)};
     EXPECT_EQ(list.GetCommand(), 9702U);
     EXPECT_EQ(list.GetPayloadList().at(0).key.program.id, 5U);
     EXPECT_TRUE(log.Contains("Converted StaticConferenceKey as ProgramKey"));
+}
+
+TEST(Codec, AServerCannotFloodTheLogWithProgramIdsOfTheWrongRange) {
+    constexpr int kLinks = 1000;
+    constexpr const char* kViolation = "violates IsUnassigned() || IsProgram()";
+    const struct {
+        std::uint32_t program;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {5, {"Converted StaticConferenceKey as ProgramKey", kViolation}},
+        {0x9000, {kViolation}},
+    };
+    ManualClock clock;
+    const auto links = [](std::uint32_t program, int count) {
+        const CVsConferenceLinkItem link{.key = {ConferenceKey{1}, ConferenceKey{program}}, .ifbDimLevel = 2};
+        return Encode(CVsMsgConferenceLinkList{std::vector(count, link)});
+    };
+    for (const auto& flood : cases) {
+        SCOPED_TRACE(flood.program);
+        clock.Advance(LogThrottle::kPeriod);
+        const LogCapture log;
+        const auto list = Decode<CVsMsgConferenceLinkList>(links(flood.program, kLinks));
+        ASSERT_EQ(list.GetPayloadList().size(), std::size_t{kLinks});
+        EXPECT_EQ(list.GetPayloadList().back().key.program.id, flood.program);
+        for (const auto* line : flood.lines) EXPECT_EQ(log.Count(line), 1) << line;
+
+        // The list after the flood is read as well, and its line tells how many were held back.
+        clock.Advance(LogThrottle::kPeriod);
+        EXPECT_EQ(Decode<CVsMsgConferenceLinkList>(links(flood.program, 1)).GetPayloadList().size(), 1U);
+        for (const auto* line : flood.lines) {
+            EXPECT_TRUE(log.Contains(std::string{line} + " (1000 times since the last such line)")) << line;
+        }
+    }
 }
 
 TEST(CodecDeathTest, CommandOfAnotherClassIsAProgrammingError) {

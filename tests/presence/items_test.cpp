@@ -1,6 +1,7 @@
 #include <future>
 
 #include "foundation/json/json.h"
+#include "foundation/logging/log_throttle.h"
 #include "model_fixture.h"
 #include "support/log_capture.h"
 #include "support/stepped_time.h"
@@ -44,10 +45,14 @@ TEST(Keys, TheRangeOfAConferenceIdGivesItsKind) {
 }
 
 TEST(Keys, AProgramIdOfTheWrongRangeIsLoggedAndKept) {
+    ManualClock clock;
     LogCapture log;
     EXPECT_EQ(ProgramKey{0x10000}.id, 0x10000U);
     EXPECT_EQ(log.Text(), "");
-    for (const auto id : {1U, 0xFFFFU}) EXPECT_EQ(ProgramKey{id}.id, id);
+    for (const auto id : {1U, 0xFFFFU}) {
+        clock.Advance(LogThrottle::kPeriod);  // So that each key's line is written.
+        EXPECT_EQ(ProgramKey{id}.id, id);
+    }
     EXPECT_EQ(log.Count("IsUnassigned() || IsProgram()"), 2);
     EXPECT_EQ(log.Count("Converted StaticConferenceKey as ProgramKey"), 1);
 }

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 
 using namespace std::chrono_literals;
 
@@ -65,7 +65,8 @@ bool fcEventClass::PostImpl(std::unique_ptr<const fcEvent> event, bool urgent) {
     if (queued) {
         queued_.notify_one();
     } else {
-        FC_LOG(2, kModule, "Event (" << eventClass_ << " ) Queue is full!!!!! Urgent: " << urgent);
+        FC_LOG_THROTTLED(fullRingLines_[urgent ? 1 : 0], 2, kModule,
+                         "Event (" << eventClass_ << " ) Queue is full!!!!! Urgent: " << urgent);
     }
     if (newRecord && backlog >= kExcessiveBacklog) {
         FC_LOG(32, kModule,

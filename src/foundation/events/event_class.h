@@ -12,6 +12,7 @@
 
 #include "foundation/events/event_manager.h"
 #include "foundation/fifo.h"
+#include "foundation/logging/log_throttle.h"
 
 /// What one event class has counted, by event id.
 struct eventStats {
@@ -82,6 +83,8 @@ private:
     FCFifo<Event, 1024> normal_;
     std::map<int, std::vector<fcEventHandler>> handlers_;
     eventStats statistics_;
+    /// For the normal and the urgent ring. Once a worker falls behind, every post would fail and be logged.
+    std::array<LogThrottle, 2> fullRingLines_;
 
     bool delayedStart_ = false;
     bool started_ = false;

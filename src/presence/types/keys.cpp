@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "foundation/log.h"
+#include "foundation/logging/log_throttle.h"
 
 namespace Presence {
 namespace {
@@ -24,8 +24,9 @@ std::string_view KindOf(ConferenceKey key) {
     return key.IsProgram() ? "prog" : "priv";
 }
 
-bool Expect(bool holds, std::string_view condition, ConferenceKey key) {
-    if (!holds) FC_LOG(2, "Collections", "Conference key" << key << " violates " << condition);
+/// `lines` is the condition's own: ids come from servers, which decide how often one is out of range.
+bool Expect(bool holds, std::string_view condition, ConferenceKey key, LogThrottle& lines) {
+    if (!holds) FC_LOG_THROTTLED(lines, 2, "Collections", "Conference key" << key << " violates " << condition);
     return holds;
 }
 
@@ -44,17 +45,21 @@ std::string ConferenceKey::hex(unsigned flags) const {
 }
 
 bool StaticConferenceKey::validate_invariants() const {
+    static LogThrottle violations;
     if (IsProgram()) FC_LOG(2, "Collections", "Converted ProgramKey as StaticConferenceKey");
-    return Expect(IsUnassigned() || IsStatic(), "IsUnassigned() || IsStatic()", *this);
+    return Expect(IsUnassigned() || IsStatic(), "IsUnassigned() || IsStatic()", *this, violations);
 }
 
 bool ConferenceGroupKey::validate_invariants() const {
-    return Expect(IsStacked(), "IsStacked()", *this);
+    static LogThrottle violations;
+    return Expect(IsStacked(), "IsStacked()", *this, violations);
 }
 
 bool ProgramKey::validate_invariants() const {
-    if (IsStatic()) FC_LOG(2, "Collections", "Converted StaticConferenceKey as ProgramKey");
-    return Expect(IsUnassigned() || IsProgram(), "IsUnassigned() || IsProgram()", *this);
+    // Program ids come from the conference links that a server lists.
+    static LogThrottle violations;
+    if (IsStatic()) FC_LOG_THROTTLED_HERE(2, "Collections", "Converted StaticConferenceKey as ProgramKey");
+    return Expect(IsUnassigned() || IsProgram(), "IsUnassigned() || IsProgram()", *this, violations);
 }
 
 std::ostream& operator<<(std::ostream& out, ParticipantKey key) {

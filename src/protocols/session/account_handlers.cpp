@@ -91,7 +91,7 @@ void CSessDataConnection::HandleUpdateConfigRole(const CVsMessage&) {
 void CSessDataConnection::HandlePreferences(const CVsMessage& message) {
     FC_LOG(8, kModule, "CSessDataConnection::HandlePreferences");
     if (message.GetCommand() == CMD_GET_PREFERENCES_FAILED) {
-        FC_LOG(2, kModule, "ERROR: CMD_GET_PREFERENCES_FAILED");
+        FC_LOG_THROTTLED_HERE(2, kModule, "ERROR: CMD_GET_PREFERENCES_FAILED");
         GetEndPoint().OnReceivePreferences(GetToken(), {});
     } else if (const auto* text = Expect<CVsMsgStr>(message)) {
         GetEndPoint().OnReceivePreferences(GetToken(), text->m_value);
@@ -133,7 +133,7 @@ void CSessDataConnection::HandleForceDisconnect(const CVsMsgStr& message) {
 }
 
 void CSessDataConnection::HandleError(const CVsMessage&) {
-    FC_LOG(2, kModule, "CSessDataConnection::HandleError");
+    FC_LOG_THROTTLED_HERE(2, kModule, "CSessDataConnection::HandleError");
 }
 
 void CSessDataConnection::HandleUseEncryptionKey(const CVsMessage&) {

@@ -18,7 +18,8 @@ constexpr int kNotGiven = -1;
 
 constexpr std::string_view kRemoveFlag = "remove";
 
-/// The answers to one request, and their log texts.
+/// The answers to one request, and their log texts. The peer decides how often the empty answers come, so each of
+/// their texts has a throttle of its own.
 struct Family {
     CVsMessage::Command record;
     CVsMessage::Command none;
@@ -27,9 +28,11 @@ struct Family {
     const char* noneText;
     const char* failedText;
     const char* unknownText;
+    mutable LogThrottle noneLines{};
+    mutable LogThrottle failedLines{};
 };
 
-constexpr Family kAvailableChannels{
+const Family kAvailableChannels{
     CMD_AVAILABLE_CHANNEL_LIST,
     CMD_GET_AVAILABLE_CHANNELS_NONE,
     CMD_GET_AVAILABLE_CHANNELS_FAILED,
@@ -39,7 +42,7 @@ constexpr Family kAvailableChannels{
     "WARNING:Unknown Available Channels Cmd(",
 };
 
-constexpr Family kChannelContacts{
+const Family kChannelContacts{
     CMD_CHANNEL_CONTACT_LIST,
     CMD_GET_CHANNEL_CONTACTS_NONE,
     CMD_GET_CHANNEL_CONTACTS_FAILED,
@@ -49,7 +52,7 @@ constexpr Family kChannelContacts{
     "WARNING:Unknown HandleChannelContacts Cmd(",
 };
 
-constexpr Family kChannelConfigurations{
+const Family kChannelConfigurations{
     CMD_CHANNEL_CONFIGURATION_LIST,
     CMD_GET_CHANNEL_CONFIGURATIONS_NONE,
     CMD_GET_CHANNEL_CONFIGURATIONS_FAILED,
@@ -59,7 +62,7 @@ constexpr Family kChannelConfigurations{
     "WARNING:Unknown Channels Configurations Cmd(",
 };
 
-constexpr Family kChannelConferences{
+const Family kChannelConferences{
     CMD_CHANNEL_CONFERENCE_LIST,
     CMD_GET_CHANNEL_CONFERENCES_NONE,
     CMD_GET_CHANNEL_CONFERENCES_FAILED,
@@ -83,7 +86,9 @@ Answer ReadAnswer(const Family& family, const CVsMessage& message) {
     if (command == family.record) {
         answer.channel = Expect<CVsMsgComponentExt>(message);
     } else if (command == family.none || command == family.failed) {
-        FC_LOG(2, kModule, (command == family.none ? family.noneText : family.failedText));
+        const bool none = command == family.none;
+        FC_LOG_THROTTLED(none ? family.noneLines : family.failedLines, 2, kModule,
+                         (none ? family.noneText : family.failedText));
         answer.empty = true;
     } else {
         FC_LOG_THROTTLED_HERE(2, kModule, family.unknownText << answer.code << ")");
@@ -122,7 +127,7 @@ void CSessDataConnection::HandleChannelContact(const CVsMessage& message) {
     const auto record = TextRecord::FromTokens(
         channel.m_name, {"displayName", "keyname", "permissions", "status", "cadd"}, {kRemoveFlag});
     if (record.Has(kRemoveFlag)) {
-        FC_LOG(2, kModule, "WARNING: Recv Cmd to REMOVE channelContact, not yet implemented.");
+        FC_LOG_THROTTLED_HERE(2, kModule, "WARNING: Recv Cmd to REMOVE channelContact, not yet implemented.");
         return;
     }
     const auto name = record.Text("displayName");

@@ -48,7 +48,7 @@ void CSessDataConnection::HandleStatusUpdateResult(const CVsMessage& message) {
         FC_LOG(16, kModule, "CSessDataConnection::CMD_UPDATE_USER_STATUS_OK");
         GetEndPoint().OnivpResponse(GetToken(), ResponseCode::UpdateStatus, ResponseResult::Success);
     } else {
-        FC_LOG(2, kModule, "CSessDataConnection::CMD_UPDATE_USER_STATUS_FAILED");
+        FC_LOG_THROTTLED_HERE(2, kModule, "CSessDataConnection::CMD_UPDATE_USER_STATUS_FAILED");
         GetEndPoint().OnivpResponse(GetToken(), ResponseCode::UpdateStatus, ResponseResult::Failure);
     }
 }

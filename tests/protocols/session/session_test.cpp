@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -308,6 +309,54 @@ TEST_F(Session, ChannelAnswersReachTheirHooks) {
         {Bare(22034), "ChannelConf(-22034,4294967295,0,,0)"},
         {Bare(22036), "ChannelConf(22036,4294967295,0,,0)"},
     });
+}
+
+TEST_F(Session, APeerCannotFloodTheLogWithAnswersThatAreOnlyLogged) {
+    constexpr int kBurst = 1000;
+    const struct {
+        ByteVector frame;
+        const char* line;
+        const char* hooks;
+    } floods[] = {
+        {Number(14005), "ERROR: CMD_GET_PREFERENCES_FAILED", "Preferences()"},
+        {Number(4000), "CSessDataConnection::HandleError", ""},
+        {Bare(4005), "CSessDataConnection::HandleError", ""},
+        {Number(4009), "CSessDataConnection::HandleError", ""},
+        {Bare(8309), "CSessDataConnection::CMD_UPDATE_USER_STATUS_FAILED", "Response(8,2)"},
+        {Bare(22004), "HandleChannelConfList(): CMD_GET_AVAILABLE_CHANNELS_NONE", "Available(22004,4294967295,,-1,)"},
+        {Bare(22006), "HandleConfs(): ERROR: CMD_GET_AVAILABLE_CHANNELS_FAILED", "Available(22006,4294967295,,-1,)"},
+        {Bare(22014), "HandleChannelContact(): CMD_GET_CHANNEL_CONTACTS_NONE",
+         "ChannelContact(22014,4294967295,,,0,0,0:0:0:0)"},
+        {Bare(22016), "HandleChannelContact(): ERROR: CMD_GET_CHANNEL_CONTACTS_FAILED",
+         "ChannelContact(22016,4294967295,,,0,0,0:0:0:0)"},
+        {Bare(22024), "HandleChannelConfList(): CMD_GET_CHANNEL_CONFIGURATIONS_NONE",
+         "Configuration(22024,4294967295,,,,,0,0,0)"},
+        {Bare(22026), "HandleConfs(): ERROR: CMD_CHANNEL_CONFIGURATIONS_FAILED",
+         "Configuration(22026,4294967295,,,,,0,0,0)"},
+        {Bare(22034), "HandleChannelConfList(): CMD_GET_CHANNEL_CONFERENCES_NONE",
+         "ChannelConf(-22034,4294967295,0,,0)"},
+        {Bare(22036), "HandleConfs(): ERROR: CMD_GET_CHANNEL_CONFERENCES_FAILED", "ChannelConf(22036,4294967295,0,,0)"},
+        {Entry(22012, "displayName=D;remove"), "WARNING: Recv Cmd to REMOVE channelContact, not yet implemented.", ""},
+    };
+    // Interleaved, so that no text's flood hides another's first line.
+    for (int round = 0; round < kBurst; ++round) {
+        for (const auto& flood : floods) {
+            channel.OnReceive(flood.frame);
+            ASSERT_EQ(endpoint.Take(), flood.hooks) << flood.line;
+        }
+    }
+    for (const auto& flood : floods) EXPECT_EQ(log.Count(flood.line), 1) << flood.line;
+
+    // The link goes on, and the next line of each text says how many it stands for.
+    clock.Advance(LogThrottle::kPeriod);
+    for (const auto& flood : floods) {
+        channel.OnReceive(flood.frame);
+        EXPECT_EQ(endpoint.Take(), flood.hooks) << flood.line;
+        const auto sharing = std::ranges::count_if(floods, [&](const auto& other) { return other.line == flood.line; });
+        const auto counted = std::to_string(kBurst * sharing) + " times since the last such line)";
+        EXPECT_TRUE(log.Contains(flood.line + " ("s + counted)) << flood.line;
+    }
+    ExpectHooks({{Number(21030), "ServerUp()"}});
 }
 
 TEST_F(Session, FramesThatHoldNoUsableMessageAreDroppedAndLogged) {
