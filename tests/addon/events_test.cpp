@@ -119,6 +119,7 @@ TEST_F(HostEvents, AFloodOfUnsupportedEventsIsLoggedOnceForEachType) {
 }
 
 TEST_F(HostEvents, AThousandWaitInOrderAndTheNextIsLost) {
+    ManualClock clock;
     const LogCapture log;
     for (int round = 1; round <= 2; ++round) {
         for (int i = 0; i <= 1000; ++i) nodeICC_Callback(queue, IClientMdxAuthticationFailed{1, {i}});
@@ -126,7 +127,29 @@ TEST_F(HostEvents, AThousandWaitInOrderAndTheNextIsLost) {
         ASSERT_EQ(events.size(), 1000U);
         for (int i = 0; i < 1000; ++i) EXPECT_NE(events[i].text.find(':' + std::to_string(i) + ','), std::string::npos);
         EXPECT_EQ(log.Count("The queue is full of events."), round);
+        clock.Advance(LogThrottle::kPeriod);
     }
+}
+
+TEST_F(HostEvents, EventsLostWhileTheHostIsBehindAreLoggedOnceAPeriod) {
+    constexpr int kBurst = 1000;
+    ManualClock clock;
+    const LogCapture log;
+    const std::string line = "nodeICC_Callback() The queue is full of events. Cannot add new event !";
+    for (int i = 0; i < static_cast<int>(EventQueue::kCapacity) + kBurst; ++i) {
+        nodeICC_Callback(queue, IClientMdxAuthticationFailed{1, {i}});
+    }
+    EXPECT_EQ(log.Count(line), 1);
+
+    clock.Advance(LogThrottle::kPeriod);
+    nodeICC_Callback(queue, IClientMdxAuthticationFailed{1, {0}});
+    EXPECT_EQ(log.Count(line), 2);
+    EXPECT_TRUE(log.Contains(line + " (1000 times since the last such line)"));
+    // The host catches up: what waited comes in order, and the queue takes events again.
+    const Events events = Drain();
+    ASSERT_EQ(events.size(), EventQueue::kCapacity);
+    EXPECT_NE(events.back().text.find(":999,"), std::string::npos);
+    ExpectText(IClientMdxCallEvent{1, {true}}, 20, R"({ "event":"MdxCall","called":true})");
 }
 
 TEST_F(HostEvents, TheErrorAndTheUserNameFollowTheQueuedEventsOnce) {

@@ -189,7 +189,10 @@ void nodeICC_Callback(EventQueue& queue, const IClientEvent& event) {
     try {
         std::string text = EventText(event);
         if (!text.empty() && !queue.Push({static_cast<int>(event.type), std::move(text)})) {
-            FC_LOG(2, "General", "nodeICC_Callback() The queue is full of events. Cannot add new event !");
+            // While the host is behind, every event that a matrix or server causes is lost here.
+            static LogThrottle lostEvents;
+            FC_LOG_THROTTLED(lostEvents, 2, "General",
+                             "nodeICC_Callback() The queue is full of events. Cannot add new event !");
         }
     } catch (const std::exception& error) {
         FC_LOG(2, "General", "nodeICC_Callback Failure Reason: " << error.what());
