@@ -19,7 +19,7 @@ void Configure(FCSock& socket) {
         FC_LOG(2, kModule, "setsockopt setting TOS error");
     }
     if (!socket.SetNonBlocking()) {
-        FC_LOG(2, kModule, "IVPManager: fcntl F_SETFL ERROR: Failed to set socket in NON-blocking mode");
+        FC_LOG(4, kModule, "IVPManager: fcntl F_SETFL ERROR: Failed to set socket in NON-blocking mode");
     }
 }
 

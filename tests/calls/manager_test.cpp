@@ -7,6 +7,7 @@
 #include "ivp/call/processor.h"
 #include "ivp/frame_pool.h"
 #include "ivp/support/wire_peer.h"
+#include "refused_non_blocking.h"
 #include "support/hex.h"
 #include "support/log_capture.h"
 
@@ -142,6 +143,21 @@ TEST_F(Manager, ATakenPortFailsInitializationAndMovesAResumeUpwards) {
     manager.SetListenPort(65535);
     EXPECT_FALSE(manager.StartSocketCommunication());
     EXPECT_EQ(manager.GetListenPort(), 65535);
+}
+
+TEST_F(Manager, ASocketThatStaysBlockingIsLoggedAndUsed) {
+    const LogCapture log;
+    {
+        const RefusedNonBlocking refusal;
+        ASSERT_TRUE(client.StartSocketCommunication());
+    }
+    EXPECT_EQ(
+        log.Count("L004 MODULE:General IVPManager: fcntl F_SETFL ERROR: Failed to set socket in NON-blocking mode"), 1)
+        << log.Text();
+    auto call = Connect();
+    EXPECT_TRUE(call.client->WriteData(FromHex("0102")));
+    time.Step(10);
+    EXPECT_EQ(server.TakeData(*call.server), std::vector<ByteVector>{FromHex("0102")});
 }
 
 TEST_F(Manager, APausedSocketHoldsDataBackUntilItIsResumed) {

@@ -88,6 +88,18 @@ TEST_F(Admission, AKeyThatComesLaterLetsTheParkedFramesIn) {
     }
 }
 
+TEST_F(Admission, AParkedFrameWithoutAKeyTokenFailsWithItsOwnLine) {
+    // It deciphers, but its empty authentication key fits no key, and it offers no other.
+    EXPECT_TRUE(Exchange(Enciphered(New("", ""))).empty());
+    const LogCapture log;
+    EXPECT_TRUE(Provide(kKey).empty());
+    EXPECT_EQ(log.Count("L020 MODULE:IVPproc ivp_processor_process_decryption_validation() authentication failed, "
+                        "parked frame does NOT contain key token element"),
+              1)
+        << log.Text();
+    EXPECT_FALSE(log.Contains("NO matching key")) << log.Text();
+}
+
 TEST_F(Admission, KeysThatComeAfterTheCallWasAdmittedLeaveItsKeyAlone) {
     node.keys = {};
     const auto request = Enciphered(New(kKey));

@@ -1,4 +1,6 @@
 // Calls between well-meaning peers.
+#include <functional>
+
 #include "endpoint_fixture.h"
 #include "ivp/call/routing.h"
 #include "ivp/media_frame.h"
@@ -352,6 +354,47 @@ TEST_F(SilentPeer, OfAMatrixCallSeesHastierOnesUntilNoAnswer) {
 TEST_F(SilentPeer, LeavesAHangUpToTimeOut) {
     ivp_processor_hangup(*Establish(), "bye", 0);
     EXPECT_EQ(ExpectSchedule({}, 20), Texts{});
+}
+
+TEST_F(SilentPeer, HearsWhichFrameRanOutOfRetransmissions) {
+    const auto hangUp = [](const CallPtr& call) { ivp_processor_hangup(*call, "bye", 0); };
+    const struct {
+        std::function<CallPtr()> place;
+        const char* line;
+        const char* event;
+    } cases[] = {
+        {[&] { return node.Dial(To(peer.Port())); },
+         "L004 MODULE:IVPproc ivp_processor_on_retransmit_timeout() Network Timeout, hanging up!! frameType=6, "
+         "subclass=1",
+         "down 0 Network Timeout"},
+        {[&] {
+             auto call = Establish();
+             hangUp(call);
+             return call;
+         },
+         "L010 MODULE:IVPproc Retransmission Timeout (TERMINATING) callno = ", "down 0 bye"},
+        // The PONG is still unacknowledged when the call is hung up, and runs out first.
+        {[&] {
+             auto call = Establish();
+             Exchange(Frame(FrameKind::Ping, call->localCallNumber));
+             hangUp(call);
+             return call;
+         },
+         "L004 MODULE:IVPproc ivp_processor_on_retransmit_timeout() Network Timeout, hanging up!! frameType=6, "
+         "subclass=3",
+         "down 0 bye"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.line);
+        const LogCapture log;
+        const auto call = test.place();
+        ASSERT_TRUE(
+            time.RunUntil([&] { return node.endpoint->calls.get_processor_at(call->localCallNumber) == nullptr; }));
+        EXPECT_EQ(log.Count("Timeout"), 1) << log.Text();
+        EXPECT_EQ(log.Count(test.line), 1) << log.Text();
+        EXPECT_EQ(std::exchange(node.events, {}), Texts{test.event});
+        peer.Take();
+    }
 }
 
 TEST_F(SilentPeer, ThatAcceptsButNeverAnswersIsGivenAMinute) {

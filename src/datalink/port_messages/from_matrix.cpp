@@ -46,8 +46,8 @@ std::optional<KeyLabel> KeyLabel::Parse(Body body) {
     ByteReader in{body};
     KeyLabel label{.region = in.U8(), .key = in.U8(), .page = in.U8(), .offset = in.U8(), .flags = in.U16Be()};
     in.Skip(1);
-    const std::size_t length = in.U8();
-    label.text.resize(std::min(length, in.Remaining() / sizeof(char16_t)));
+    label.length = in.U8();
+    label.text.resize(std::min<std::size_t>(label.length, in.Remaining() / sizeof(char16_t)));
     for (auto& unit : label.text) unit = in.U16Be();
     if (in.Remaining() >= sizeof(std::uint32_t)) label.extension = in.U32Be();
     return IfComplete(in, std::move(label));

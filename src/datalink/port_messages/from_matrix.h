@@ -50,6 +50,8 @@ struct dpi_message_set_single_key_label_with_unicode_text {
     std::uint8_t page = 0;
     std::uint8_t offset = 0;
     std::uint16_t flags = 0;
+    /// The number of units that the length byte gives, which `text` falls short of when the message ends first.
+    std::uint8_t length = 0;
     std::u16string text;
     std::optional<std::uint32_t> extension;
 

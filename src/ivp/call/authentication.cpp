@@ -113,9 +113,7 @@ bool ValidatesEnciphered(ivp_processor_& call, FramePtr& frame, const KeyList& k
 }
 
 bool ValidatesClear(ivp_processor_& call, const ivp_frame_& frame, const KeyList& keys) {
-    const auto token = KeyTokenOf(frame);
-    if (token.empty()) Trace(kValidation, "authentication failed, parked frame does NOT contain key token element");
-    if (!IsAmong(token, keys)) return false;
+    if (!IsAmong(KeyTokenOf(frame), keys)) return false;
     if (call.parkedKey.empty()) {
         Trace(kValidation, "found matching key to authenticate UNENCRYPTED connection");
         return true;
@@ -160,6 +158,11 @@ void ivp_processor_process_decryption_validation(IvpEndpoint& endpoint, Connecti
     FC_LOG(32, kCallLogModule, kValidation << " frame waiting list size = " << call->parkedFrames.count());
     if (!frame) return;
 
+    if (!frame->encrypted && KeyTokenOf(*frame).empty()) {
+        // Without a credential there was no key to match, so this is its only line.
+        Trace(kValidation, "authentication failed, parked frame does NOT contain key token element");
+        return;
+    }
     if (!(frame->encrypted ? ValidatesEnciphered(*call, frame, keys) : ValidatesClear(*call, *frame, keys))) {
         Trace(kValidation, "NO matching key to decrypt/authenticate connection");
         return;

@@ -314,7 +314,7 @@ void ivp_processor_terminate(ivp_processor_& call) {
 }
 
 void ivp_processor_on_retransmit_timeout(ivp_processor_& call, const ivp_frame_& frame) {
-    if (call.IsEnding()) {
+    if (KindOfSent(frame) == FrameKind::Hangup) {
         FC_LOG(16, kCallLogModule, "Retransmission Timeout (TERMINATING) callno = " << call.localCallNumber);
     } else {
         FC_LOG(4, kCallLogModule,

@@ -194,7 +194,7 @@ void DPIDataReceivedHandler::HandleTextDataUnicode(const Datacom::KeyLabel& labe
     FC_LOG(4, kModule,
            "[DCOM][NV]HandleTextDataUnicode, region:"
                << +label.region << ", key:" << +label.key << ", page:" << +label.page << ", offset:" << +label.offset
-               << ", flags:" << label.flags << ", length:" << label.text.size() << ", text: " << Narrow(label.text));
+               << ", flags:" << label.flags << ", length:" << +label.length << ", text: " << Narrow(label.text));
     if (label.key % 2 != 0) return;
     hooks_.OnMdxHandleTextDataUnicode(token_, Datacom::FullKey(label.region, label.page, label.key), label.text);
 }

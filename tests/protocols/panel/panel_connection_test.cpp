@@ -197,12 +197,21 @@ TEST(PanelConnection, OnlyLogsWhatItDoesNotServe) {
     }
 }
 
-TEST(PanelConnection, LogsTheDialInfoLengthByteAsItCame) {
-    Panel panel;
-    const LogCapture log;
-    // 0x34 is '4': the byte promises four characters where two came.
-    EXPECT_EQ(panel.Receive(kPort + "f5 34 3132"), Texts{"dial info 12"});
-    EXPECT_TRUE(log.Contains("HandleSipDialInfoOutboundCall dialing: 12 len: 4")) << log.Text();
+TEST(PanelConnection, LogsLengthBytesAsTheyCame) {
+    const std::tuple<std::string, Texts, const char*> cases[] = {
+        // 0x34 is '4': the byte promises four characters where two came.
+        {kPort + "f5 34 3132", {"dial info 12"}, "HandleSipDialInfoOutboundCall dialing: 12 len: 4"},
+        // Five units promised, two came.
+        {kPort + "a9 01 04 02 00 0000 00 05 0041 0042",
+         {"label 16908292 65,66,"},
+         "HandleTextDataUnicode, region:1, key:4, page:2, offset:0, flags:0, length:5, text: UNICODE STRING  AB"},
+    };
+    for (const auto& [message, hooks, logged] : cases) {
+        Panel panel;
+        const LogCapture log;
+        EXPECT_EQ(panel.Receive(message), hooks) << message;
+        EXPECT_TRUE(log.Contains(logged)) << log.Text();
+    }
 }
 
 TEST(PanelConnection, AMatrixCannotFloodTheLogWithWhatItMisspeaks) {
