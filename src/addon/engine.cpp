@@ -116,8 +116,8 @@ void Engine::ApplyAnswer(const RkConnectMgr::Settings& settings) {
     }
     if (settings.encryption.mode) client.setEncryptionMode(*settings.encryption.mode);
     if (settings.encryption.keys) client.setEncryptionKeys(*settings.encryption.keys);
-    // Only an answer that names the user may replace a name that waits to be handed on.
-    if (settings.userName) events_.SetZtidUsername(*settings.userName);
+    // Only a name that an answer gave may replace a name that waits to be handed on.
+    if (settings.givenUserName) events_.SetZtidUsername(*settings.givenUserName);
 }
 
 }  // namespace NIClient

@@ -40,6 +40,7 @@ void IClientManager::Init(ClientServices services, E_InstanceType instanceType,
     resolveHost_ = services.resolveHost
                        ? std::move(services.resolveHost)
                        : HostResolver{[](const std::string& host) { return FCSock::GetIPByName(host); }};
+    startLookUp_ = services.startLookUp ? std::move(services.startLookUp) : ThreadStarter{StartThread};
     instanceType_ = instanceType;
 
     inactivityTimeout_ = std::max(inactivityTimeout, std::chrono::seconds::zero());
@@ -156,7 +157,7 @@ void IClientManager::CheckInactivity() {
 }
 
 bool IClientManager::ProcessActiveTasks() {
-    const TaskCycle cycle{*ivp_, createLoginClient_, resolveHost_, shuttingDown_, backoffEnabled_};
+    const TaskCycle cycle{*ivp_, createLoginClient_, resolveHost_, startLookUp_, shuttingDown_, backoffEnabled_};
     bool needsTrim = false;
 
     const std::lock_guard lock{mutex_};

@@ -25,6 +25,8 @@ struct ClientServices {
     LoginClientFactory createLoginClient;
     /// Looks up a media server given by name. Empty: the system's resolver.
     HostResolver resolveHost = {};
+    /// Starts the thread of each such look-up. Empty: the system's way.
+    ThreadStarter startLookUp = {};
 };
 
 /// The hub of the client core: owns a task for each connection, drives them on the task loop, and implements the
@@ -274,6 +276,7 @@ private:
     // The loop's thread only.
     LoginClientFactory createLoginClient_;
     HostResolver resolveHost_;
+    ThreadStarter startLookUp_;
     bool processing_ = false;
     int inactivityCheckCountdown_ = 0;
     std::chrono::milliseconds period_ = kCyclePeriod;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 
 #include "client/client_log.h"
 #include "client/events/bus_events.h"
@@ -210,7 +211,19 @@ private:
         }
         if (!lookUp || lookUp->Host() != profile.mediaServerAddress) {
             FC_LOG(16, kClientLog, Label() << " looking up the media server " << profile.mediaServerAddress);
-            lookUp = std::make_shared<HostLookUp>(profile.mediaServerAddress, cycle_.resolveHost);
+            lookUp.reset();
+            try {
+                lookUp =
+                    std::make_shared<HostLookUp>(profile.mediaServerAddress, cycle_.resolveHost, cycle_.startLookUp);
+            } catch (const std::exception& error) {
+                // As when the name is not found: this attempt's call fails for want of an address, and the next one
+                // looks the name up again.
+                FC_LOG(2, kClientLog,
+                       Label() << " could not start the look-up of the media server " << profile.mediaServerAddress
+                               << ": " << error.what());
+                task_.SetMediaServerIp(profile.mediaServerAddress, profile.mediaServerAddress);
+                return true;
+            }
             return false;
         }
         const auto address = lookUp->Result();

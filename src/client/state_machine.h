@@ -22,6 +22,7 @@ struct TaskCycle {
     IvpSide& ivp;
     const LoginClientFactory& createLoginClient;
     const HostResolver& resolveHost;
+    const ThreadStarter& startLookUp;
     bool shuttingDown;
     bool backoffEnabled;
 };

@@ -105,6 +105,7 @@ TEST_F(RkBridge, FailuresGiveTheirCodesAndNeverAnEarlierToken) {
 TEST_F(RkBridge, AnAnswerWithoutAUsableNameKeepsTheNameOfAnEarlierOne) {
     LogOn({R"({"ok":true,"token":"t"})"}, "ben");
     EXPECT_EQ(applied.back().userName, "ben") << "no answer has named the user yet";
+    EXPECT_EQ(applied.back().givenUserName, std::nullopt);
 
     LogOn({R"({"ok":true,"token":"t","username":"first","id":1})"});
     const std::string nameless[] = {R"({"ok":true,"token":"t"})", R"({"ok":true,"token":"t","username":""})",
@@ -113,6 +114,7 @@ TEST_F(RkBridge, AnAnswerWithoutAUsableNameKeepsTheNameOfAnEarlierOne) {
         SCOPED_TRACE(answer.substr(0, 50));
         EXPECT_EQ(LogOn({answer}, "ben"), 130);
         EXPECT_EQ(applied.back().userName, "first");
+        EXPECT_EQ(applied.back().givenUserName, "first");
         EXPECT_EQ(applied.back().userId, std::nullopt);
         EXPECT_EQ(applied.back().codec, 0);
     }
@@ -120,7 +122,7 @@ TEST_F(RkBridge, AnAnswerWithoutAUsableNameKeepsTheNameOfAnEarlierOne) {
     // A refusal, or an answer without a token, names nobody.
     for (const char* answer : {R"({"ok":false,"username":"x"})", R"({"ok":true,"username":"x"})"}) {
         LogOn({answer}, "cleo");
-        EXPECT_EQ(applied.back().userName, std::nullopt) << answer;
+        EXPECT_FALSE(applied.back().userName || applied.back().givenUserName) << answer;
     }
     LogOn({R"({"ok":true,"token":"t"})"}, "cleo");
     EXPECT_EQ(applied.back().userName, "first");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
+#include <system_error>
 #include <thread>
 
 #include "bridge/calls/codec_rules.h"
@@ -128,18 +130,33 @@ TEST(CallSetup, AMediaServerGivenByNameIsLookedUpWhileTheOtherCallsGoOn) {
 }
 
 TEST(CallSetup, AMediaServerThatIsNotFoundFailsTheAttemptAndIsLookedUpAgainAtTheNext) {
-    BridgeRig rig;
-    std::atomic<int> lookUps = 0;
-    rig.resolveHost = [&lookUps](const std::string& host) { return ++lookUps == 1 ? host : "127.0.0.1"; };
-    const LogCapture log{2};
-    int other = 0;
-    rig.core.CreateConnectionGeneric(other, {"bob", ""}, {"studio", 0}, 43,
-                                     {"media.studio", rig.server.calls.GetListenPort()}, ConnectionType_IpInterface,
-                                     {-1, 1s}, {}, 2, nullptr);
-    EXPECT_TRUE(
-        rig.StepUntil([&] { return rig.core.GetConnectionStatus(other) == IClientTask::TaskStatus_CallInProgress; }));
-    EXPECT_EQ(lookUps, 2);
-    EXPECT_EQ(log.Count("MakeCall() no address for the media server media.studio"), 1);
+    // The first look-up finds nothing, or gets no thread to run on.
+    for (const bool threadFails : {false, true}) {
+        SCOPED_TRACE(threadFails ? "no thread" : "not found");
+        BridgeRig rig;
+        std::atomic<int> lookUps = 0;
+        std::atomic<int> starts = 0;
+        rig.resolveHost = [&lookUps, threadFails](const std::string& host) {
+            return ++lookUps == 1 && !threadFails ? host : "127.0.0.1";
+        };
+        rig.startLookUp = [&starts, threadFails](std::function<void()> body) {
+            if (++starts == 1 && threadFails) {
+                throw std::system_error{std::make_error_code(std::errc::resource_unavailable_try_again)};
+            }
+            return StartThread(std::move(body));
+        };
+        const LogCapture log{2};
+        int other = 0;
+        rig.core.CreateConnectionGeneric(other, {"bob", ""}, {"studio", 0}, 43,
+                                         {"media.studio", rig.server.calls.GetListenPort()}, ConnectionType_IpInterface,
+                                         {-1, 1s}, {}, 2, nullptr);
+        EXPECT_TRUE(rig.StepUntil(
+            [&] { return rig.core.GetConnectionStatus(other) == IClientTask::TaskStatus_CallInProgress; }));
+        EXPECT_EQ(lookUps, threadFails ? 1 : 2);
+        EXPECT_EQ(starts, 2);
+        EXPECT_EQ(log.Count("MakeCall() no address for the media server media.studio"), 1);
+        EXPECT_EQ(log.Count("could not start the look-up of the media server media.studio"), threadFails ? 1 : 0);
+    }
 }
 
 void SendHangup(BridgeRig& rig, std::uint8_t causeCode) {

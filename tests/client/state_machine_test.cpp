@@ -60,6 +60,7 @@ TEST_F(StateMachine, ActsOnEveryPairOfStatusAndRequest) {
                                                     &IClientTask::SetToBeCleared, &IClientTask::SetClearing};
     const LoginClientFactory factory = logins.Factory();
     const HostResolver resolve = [](const std::string& host) { return host; };
+    const ThreadStarter start = StartThread;
 
     for (int status = 0; status < 12; ++status) {
         for (int request = 0; request < 5; ++request) {
@@ -68,7 +69,8 @@ TEST_F(StateMachine, ActsOnEveryPairOfStatusAndRequest) {
             task.SetTaskStatus(static_cast<IClientTask::TaskStatus>(status));
             (task.*kRequests[request])();
 
-            const bool dropped = ProcessTask(managed, {ivp, factory, resolve, false, false}) == TaskOutcome::Drop;
+            const bool dropped =
+                ProcessTask(managed, {ivp, factory, resolve, start, false, false}) == TaskOutcome::Drop;
             if (status != TaskStatus_Authenticated) ivp.RunActions();
 
             EXPECT_EQ(dropped ? kDrop : task.GetTaskStatus(), kNext[status][request]) << status << ", " << request;

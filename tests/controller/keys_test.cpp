@@ -125,6 +125,24 @@ TEST_F(Keys, TheReplyKeysetOutlivesAReturnToMatrixButtons) {
     EXPECT_EQ(reply->getIndicatorState(0), 0) << "a mode with channels starts it afresh";
 }
 
+TEST_F(Keys, KeysFromBit31OnComeFirstInKeyOrder) {
+    // Keys order as signed numbers: 0x90000001 and 0xF0000000 are negative, and so come before 0x10000005.
+    KeyPanel keys{*this};
+    keys.SetMode({1});
+    for (const GlobalKey key : {0x10000005U, 0xF0000000U, 0x90000001U}) ASSERT_TRUE(keys.CreateKey(0, key));
+    TVNRole role;
+    role.keysets = {{.conferenceId = 20}, {.conferenceId = 21}};
+    keys.ApplyRole(role, false, false);
+    EXPECT_EQ(keys.getChannel(0x90000001)->getConference(), 20);
+    EXPECT_EQ(keys.getChannel(0xF0000000)->getConference(), 21);
+    EXPECT_EQ(keys.getNextKeysetAvailable(), keys.getChannel(0x10000005));
+
+    keys.getChannel(0x10000005)->setConference(30, false);
+    Take();
+    keys.ResetKeys();
+    EXPECT_EQ(Take(), "20=0 21=0 30=0");
+}
+
 TEST_F(Keys, AMatrixKeyDerivesItsStateFromTheIndicatorsOfBothButtons) {
     ASSERT_TRUE(panel.CreateKey(0, 4));
     EXPECT_FALSE(panel.CreateKey(0, 5));

@@ -48,6 +48,27 @@ test('an RK panel authenticates through its host, takes its role and logs off', 
   assert.deepEqual(engine.completions, [[null, 'Completed']]);
 });
 
+test('an answer that names nobody hands the host no user name, and the log-on keeps its own', async (t) => {
+  const rk = await startRk(t);
+  const engine = await startRkPanel(t, rk);
+  await engine.onRkRequest((request) => {
+    const answer = rk.authenticate(request);
+    delete answer.username;
+    return answer;
+  });
+  const session = await logOn(engine, rk);
+  assert.equal(session.call.offer.username, `client_ivr.tvn.${USER}`);
+
+  await engine.event('DataReady', { isReady: true });
+  // Raised once the host has seen DataReady, which a name would have followed at once.
+  await engine.api.updateKey(TRUCKS.key, Action.TALK, 1);
+  await joined(engine, TRUCKS, Status.TALK);
+  assert.deepEqual(
+    engine.events.filter(({ event }) => event === 'ZTIDUsernameRequest'),
+    [],
+  );
+});
+
 test('a refused password is final, and the next log-on works', async (t) => {
   const rk = await startRk(t);
   const engine = await startRkPanel(t, rk);

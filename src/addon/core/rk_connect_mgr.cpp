@@ -111,6 +111,7 @@ int CRkConnectMgr::ParseResultAuthenticationRequest(const Answer& answer, Settin
         // Until an answer has named the user, the name of the request stands in: none would leave the connection's
         // user name a bare prefix.
         settings.userName = userName_.empty() ? requestUser_ : userName_;
+        if (!userName_.empty()) settings.givenUserName = userName_;
         if (answer.userId != 0) settings.userId = answer.userId;
         settings.codec = answer.codec;
     }

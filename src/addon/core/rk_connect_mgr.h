@@ -14,6 +14,8 @@ namespace RkConnectMgr {
 /// What an answer changes in the client. Whatever is absent stays as it is.
 struct Settings {
     std::optional<std::string> userName;  ///< Only from an answer with a token.
+    /// The same, but only once an answer has named the user: the name of the request is never handed to the host.
+    std::optional<std::string> givenUserName;
     std::optional<std::uint32_t> userId;
     std::optional<int> codec;
     EncryptionConfig encryption;

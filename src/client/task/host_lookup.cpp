@@ -1,12 +1,19 @@
 #include "client/task/host_lookup.h"
 
 #include <chrono>
+#include <memory>
 #include <utility>
 
-HostLookUp::HostLookUp(std::string host, HostResolver resolve) : host_{std::move(host)} {
-    std::packaged_task<std::string()> lookUp{[host = host_, resolve = std::move(resolve)] { return resolve(host); }};
-    answer_ = lookUp.get_future();
-    thread_ = std::jthread{std::move(lookUp)};
+std::jthread StartThread(std::function<void()> body) {
+    return std::jthread{std::move(body)};
+}
+
+HostLookUp::HostLookUp(std::string host, HostResolver resolve, const ThreadStarter& start) : host_{std::move(host)} {
+    // Shared, as the body of a thread must be copyable.
+    auto lookUp = std::make_shared<std::packaged_task<std::string()>>(
+        [host = host_, resolve = std::move(resolve)] { return resolve(host); });
+    answer_ = lookUp->get_future();
+    thread_ = start([lookUp] { (*lookUp)(); });
 }
 
 HostLookUp::~HostLookUp() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -19,6 +20,14 @@ struct AppMode {
     bool UsesChannels() const { return value != kMatrix; }
     /// Whether roles and the server's conferences drive the channel keysets.
     bool FollowsConferences() const { return value == 1 || value == 2 || value == kMixed; }
+};
+
+/// Keys go in the order of signed 32-bit numbers, so that one with bit 31 set comes before the others. A role takes
+/// free keysets, and a reset visits the keys, in this order.
+struct KeyOrder {
+    bool operator()(GlobalKey a, GlobalKey b) const {
+        return static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b);
+    }
 };
 
 /// The keys that the host has created, and the reply keyset. Threads: as TVNKeyset.
@@ -52,8 +61,8 @@ public:
 private:
     AppMode mode_;
     ChannelContext context_;
-    std::map<GlobalKey, std::unique_ptr<MdxButton>> buttons_;
+    std::map<GlobalKey, std::unique_ptr<MdxButton>, KeyOrder> buttons_;
     /// Never erased: the reply keyset points into it.
-    std::map<GlobalKey, ChannelKeyset> channels_;
+    std::map<GlobalKey, ChannelKeyset, KeyOrder> channels_;
     ReplyChannelKeyset reply_;
 };

@@ -98,7 +98,8 @@ BridgeRig::BridgeRig() {
     bus->DelayedStart(CLASS_IP);
     ivp.SetIvpManager(&manager);
     core.Init({ivp, *PortAudioInfoManager::Instance(), logins.Factory(),
-               [this](const std::string& host) { return resolveHost(host); }});
+               [this](const std::string& host) { return resolveHost(host); },
+               [this](std::function<void()> body) { return startLookUp(std::move(body)); }});
     core.RegisterEventHandler(this);
     ivp.StartPeriodicActions();
 }

@@ -79,6 +79,8 @@ public:
     FakeLogins logins;
     /// Looks up the media servers given by name. Set it before dialling.
     HostResolver resolveHost = [](const std::string& host) { return host; };
+    /// Starts the threads of those look-ups.
+    ThreadStarter startLookUp = StartThread;
     IClientIvpClient ivp;
     IClientIvpManager manager;
     IClientManager core;
