@@ -2,31 +2,86 @@
 
 // What a host's whole process costs, in CPU and memory. Each runs at the same time as its floor. Linux only.
 
+const { execFile: execFileCallback } = require('node:child_process');
 const fs = require('node:fs');
 const { setTimeout: sleep } = require('node:timers/promises');
+const { promisify } = require('node:util');
 const { encodeG722, speech } = require('../../standin/signals');
 const { NodeProcess, RATE, collect, startSound, usageOf } = require('../../tests/e2e/support');
 const { startBare, startCall, withScope } = require('./processes');
 const { excessRow, ratioRow } = require('./rows');
 
+const execFile = promisify(execFileCallback);
+
 /** Node collects the garbage of its start some eight seconds later. */
 const SETTLE_MS = 10_000;
-const WINDOW_MS = 10_000;
+/**
+ * Engine and floor run side by side, each held to a core of its own, and are read together at the end of each short
+ * window. A core's speed changes from one second to the next, so in the next window they swap cores, and what sets the
+ * cores apart cancels out of the two windows' ratios taken together. The pairs move over the cores, and their median
+ * leaves out the few that something else on the machine hits.
+ */
+const WINDOW_MS = 250;
+const PAIRS = 61;
 const BOTH_DIRECTIONS = 2;
 
-/** The CPU time of a process's living threads, in ms. */
+/** The CPU time of a process's living threads, in ms. A thread may end between the listing and the reading. */
 function cpuTime({ child: { pid } }) {
-  const nanoseconds = (thread) => parseInt(fs.readFileSync(`/proc/${pid}/task/${thread}/schedstat`, 'utf8'));
+  const nanoseconds = (thread) => {
+    try {
+      return parseInt(fs.readFileSync(`/proc/${pid}/task/${thread}/schedstat`, 'utf8'));
+    } catch {
+      return 0;
+    }
+  };
   return fs.readdirSync(`/proc/${pid}/task`).reduce((sum, thread) => sum + nanoseconds(thread), 0) / 1e6;
 }
 
+/** The cores that this process may run on, such as "0-3,8". */
+const allowedCores = () => fs.readFileSync('/proc/self/status', 'utf8').match(/^Cpus_allowed_list:\s*(\S+)/m)[1];
+
+/** Each core in a list such as "0-3,8". */
+function coresOf(list) {
+  return list.split(',').flatMap((range) => {
+    const [first, last = first] = range.split('-').map(Number);
+    return Array.from({ length: last - first + 1 }, (_, index) => first + index);
+  });
+}
+
+/** Holds every thread of `processes[i]` to the cores `lists[i]`. */
+const pin = (processes, lists) =>
+  Promise.all(
+    processes.map(({ child: { pid } }, index) =>
+      execFile('taskset', ['--all-tasks', '--cpu-list', '--pid', `${lists[index]}`, `${pid}`]),
+    ),
+  );
+
+/** The CPU of each, in per cent of a core over all the windows, and the ratio of engine to floor in each pair of them. */
 async function compareCpu(engine, bare) {
-  const before = [engine, bare].map(cpuTime);
-  const began = performance.now();
-  await sleep(WINDOW_MS);
-  const percent = (measured, index) => (100 * (cpuTime(measured) - before[index])) / (performance.now() - began);
-  const [figure, floor] = [engine, bare].map(percent);
-  return { figure, floor, unit: '%' };
+  const measured = [engine, bare];
+  const allowed = allowedCores();
+  const cores = coresOf(allowed);
+  const ratios = [];
+  const spent = [0, 0];
+  let elapsed = 0;
+  for (let pair = 0; pair < PAIRS; ++pair) {
+    const both = [cores[(2 * pair) % cores.length], cores[(2 * pair + 1) % cores.length]];
+    let product = 1;
+    for (const order of [both, both.toReversed()]) {
+      await pin(measured, order);
+      const before = measured.map(cpuTime);
+      const began = performance.now();
+      await sleep(WINDOW_MS);
+      const used = measured.map((one, index) => cpuTime(one) - before[index]);
+      elapsed += performance.now() - began;
+      used.forEach((time, index) => (spent[index] += time));
+      product *= used[0] / used[1];
+    }
+    ratios.push(Math.sqrt(product));
+  }
+  await pin(measured, [allowed, allowed]);
+  const [figure, floor] = spent.map((time) => (100 * time) / elapsed);
+  return { figure, floor, unit: '%', ratios, elapsed };
 }
 
 async function inCall(scope) {
@@ -45,7 +100,7 @@ async function inCall(scope) {
   const [figure, floor] = [engine, node].map((measured) => usageOf(measured).residentKiB / 1024);
 
   // A figure counts only if the work was done.
-  if (packets.length * panel.call.offer.packetMs < 0.9 * WINDOW_MS) throw new Error('The host was not sending');
+  if (packets.length * panel.call.offer.packetMs < 0.9 * cpu.elapsed) throw new Error('The host was not sending');
   await engine.until('the programme', () => engine.api.getAudioPlaybackEnergy());
   return [
     ratioRow('CPU in a matrix call, echo cancelling on', cpu, 1.3),

@@ -1,18 +1,25 @@
 'use strict';
 
-// The rows of the table. A measurement is `{ figure, floor, unit }`.
+// The rows of the table. A measurement is `{ figure, floor, unit }`, and may have the `ratios` of its windows.
 
-const median = (values) => values.toSorted((a, b) => a - b)[Math.floor(values.length / 2)];
+/** The value below which the share `part` of `values` lies. */
+const quantile = (values, part) => values.toSorted((a, b) => a - b)[Math.floor(part * values.length)];
+const median = (values) => quantile(values, 0.5);
 
 function row(work, { figure, floor, unit }, result, goal, met) {
   const amount = (value) => `${value.toFixed(value < 10 ? 2 : 1)} ${unit}`;
   return [work, amount(figure), amount(floor), result, goal, met ? 'met' : 'MISSED'];
 }
 
-/** The figure should be at most `most` times its floor. */
+/**
+ * The figure should be at most `most` times its floor. With `ratios` the result is their median, followed by the range
+ * of their middle half.
+ */
 function ratioRow(work, measurement, most) {
-  const ratio = measurement.figure / measurement.floor;
-  return row(work, measurement, `${ratio.toFixed(2)}x`, `${most.toFixed(2)}x`, ratio <= most);
+  const { figure, floor, ratios } = measurement;
+  const ratio = ratios ? median(ratios) : figure / floor;
+  const spread = ratios ? ` (${[0.25, 0.75].map((part) => quantile(ratios, part).toFixed(2)).join('-')})` : '';
+  return row(work, measurement, `${ratio.toFixed(2)}x${spread}`, `${most.toFixed(2)}x`, ratio <= most);
 }
 
 /** The figure should be at most `most` over its floor. */
