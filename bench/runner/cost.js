@@ -57,14 +57,14 @@ const pin = (processes, lists) =>
   );
 
 /** The CPU of each, in per cent of a core over all the windows, and the ratio of engine to floor in each pair of them. */
-async function compareCpu(engine, bare) {
+async function compareCpu(engine, bare, pairs = PAIRS) {
   const measured = [engine, bare];
   const allowed = allowedCores();
   const cores = coresOf(allowed);
   const ratios = [];
   const spent = [0, 0];
   let elapsed = 0;
-  for (let pair = 0; pair < PAIRS; ++pair) {
+  for (let pair = 0; pair < pairs; ++pair) {
     const both = [cores[(2 * pair) % cores.length], cores[(2 * pair + 1) % cores.length]];
     let product = 1;
     for (const order of [both, both.toReversed()]) {
@@ -108,17 +108,37 @@ async function inCall(scope) {
   ];
 }
 
+/**
+ * Now and then a process's cost of waking up drifts by a third for half a minute, wherever it runs, and swapping cores
+ * cannot cancel that. At rest the wake-ups are all there is, so the windows are shared out over fresh processes.
+ */
+const REST_ROUNDS = 3;
+
 async function atRest(scope) {
   const sound = await startSound(scope);
   const { engine } = await startCall(scope, { sound, echoCancel: true });
   const bare = startBare(scope, 'tick');
   await sleep(SETTLE_MS);
   await engine.api.stopAudioStreaming(BOTH_DIRECTIONS);
-  const cpu = await compareCpu(engine, bare);
+  const cpu = await compareCpu(engine, bare, Math.ceil(PAIRS / REST_ROUNDS));
   if (await sound.control('list', 'short', 'sink-inputs')) throw new Error('The host was still streaming');
+  return cpu;
+}
+
+async function restRows() {
+  const rounds = [];
+  for (let round = 0; round < REST_ROUNDS; ++round) rounds.push(await withScope(atRest));
+  const elapsed = rounds.reduce((sum, round) => sum + round.elapsed, 0);
+  const mean = (part) => rounds.reduce((sum, round) => sum + round[part] * round.elapsed, 0) / elapsed;
+  const cpu = {
+    figure: mean('figure'),
+    floor: mean('floor'),
+    unit: '%',
+    ratios: rounds.flatMap((round) => round.ratios),
+  };
   return [ratioRow('CPU logged on, streaming stopped', cpu, 1.5)];
 }
 
-const measure = async () => [...(await withScope(inCall)), ...(await withScope(atRest))];
+const measure = async () => [...(await withScope(inCall)), ...(await restRows())];
 
 module.exports = { measure };
