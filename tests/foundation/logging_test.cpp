@@ -108,6 +108,11 @@ TEST(Log, TakesItsDestinationsFromTheSettings) {
     EXPECT_TRUE(trace.starts_with("----------->Log Reinitialized Here<-----------\n"));
     EXPECT_TRUE(trace.ends_with("detail\n") && trace.find("failure") == std::string::npos) << trace;
     EXPECT_TRUE(errors.ends_with("failure\n")) << errors;
+
+    // The tests after this one in the process start, as a process does, with nothing logged.
+    FCLogger::Instance()->LoadPersistentConfig(nullptr, "", "", 1000, 2);
+    FCLogger::Instance()->SetLevel(0U);
+    FCThrowableLogger::Instance()->Init(nullptr, 0, 0, false, false);
 }
 
 TEST(Log, AThrottledTextIsWrittenOncePerPeriodWithItsCount) {
