@@ -1,6 +1,5 @@
 // IClientController: what the client's events do to the keys, and which of them the host gets.
 
-#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
@@ -24,12 +23,8 @@ constexpr std::uint32_t kLastLabel = 0x010A0000;
 /// CONTROLLER_LOG's module, for the lines that go through a throttle.
 constexpr const char* kLogModule = "Collections";
 
-/// A matrix or server decides how often an event comes, so the lines that it alone causes are throttled: one throttle
-/// for each type, so that one type's flood hides no other type's first line. Types from 31 on share the last.
-LogThrottle& LinesOfType(ClientEventType type) {
-    static std::array<LogThrottle, 32> byType;
-    return byType[std::min(static_cast<std::size_t>(type), byType.size() - 1)];
-}
+/// A matrix or server decides how often an event comes, so the lines that it alone causes are throttled.
+LogThrottlesByKind<32> linesOfType;
 
 int IndicatorOf(ConferenceSignal signal) {
     constexpr int kNoKeyType = 8;  // The fourth signal has an indicator, but no key sends it.
@@ -103,7 +98,7 @@ void IClientController::Dispatch(const IClientEvent& event) {
             gate_.Update(dynamic_cast<const IClientMdxAudioMute&>(event).mute, false);
             break;
         case MdxNetworkType:
-            FC_LOG_THROTTLED(LinesOfType(event.type), 2, kLogModule,
+            FC_LOG_THROTTLED(linesOfType[static_cast<int>(event.type)], 2, kLogModule,
                              "IClientController:OnEvent() NetworkType Changed to "
                                  << dynamic_cast<const IClientMdxNetworkType&>(event).fecLevel);
             media_.applyConfig(true);
@@ -119,7 +114,7 @@ void IClientController::Dispatch(const IClientEvent& event) {
         default:
             if (event.type == kUnusedEventType) break;
             FC_LOG_THROTTLED(
-                LinesOfType(event.type), 2, kLogModule,
+                linesOfType[static_cast<int>(event.type)], 2, kLogModule,
                 "IClientController:OnEvent: Received Unsupported event type " << static_cast<int>(event.type));
     }
     Raise(event);

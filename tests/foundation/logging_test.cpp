@@ -140,4 +140,17 @@ TEST(Log, AThrottledTextIsWrittenOncePerPeriodWithItsCount) {
     EXPECT_EQ(throttle.Count(3), 0U);
 }
 
+TEST(Log, EachKindHasAThrottleOfItsOwnAndKindsOutOfRangeShareTheLast) {
+    ManualClock clock;
+    LogThrottlesByKind<4> throttles;
+    EXPECT_EQ(throttles[0].Count(), 1U);
+    EXPECT_EQ(throttles[2].Count(), 1U) << "another kind's flood hides no line of this one";
+    EXPECT_EQ(throttles[0].Count(), 0U);
+    EXPECT_EQ(throttles[3].Count(), 1U);
+    EXPECT_EQ(throttles[4].Count(), 0U);
+    EXPECT_EQ(throttles[-1].Count(), 0U);
+    clock.Advance(LogThrottle::kPeriod);
+    EXPECT_EQ(throttles[1000].Count(), 3U);
+}
+
 }  // namespace

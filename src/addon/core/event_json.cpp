@@ -2,8 +2,6 @@
 
 #include "addon/core/event_json.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -20,12 +18,8 @@ namespace {
 
 constexpr int kUnusedSilentType = 18;
 
-/// A matrix or server decides how often an event comes: one throttle for each type, so that one type's flood hides no
-/// other type's first line. Types from 31 on share the last.
-LogThrottle& UnsupportedLines(int type) {
-    static std::array<LogThrottle, 32> byType;
-    return byType[std::min(static_cast<std::size_t>(type), byType.size() - 1)];
-}
+/// A matrix or server decides how often an event comes.
+LogThrottlesByKind<32> unsupportedLines;
 
 /// `pattern` with each '%' replaced by the next value.
 std::string Fill(std::string_view pattern, std::initializer_list<std::string> values) {
@@ -176,7 +170,7 @@ std::string EventText(const IClientEvent& event) {
             return {};
         default:
             if (const int type = static_cast<int>(event.type); type != kUnusedSilentType) {
-                FC_LOG_THROTTLED(UnsupportedLines(type), 4, "General",
+                FC_LOG_THROTTLED(unsupportedLines[type], 4, "General",
                                  "nodeICC_Callback - Unsupported event received: " << type);
             }
             return {};

@@ -1,8 +1,10 @@
 /// Holds back a log line whose cause is outside input, so that no peer decides how much the log holds.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
@@ -26,6 +28,20 @@ private:
     const SteadyClock::rep period_;
     std::atomic<std::uint64_t> pending_{0};
     std::atomic<SteadyClock::rep> nextLine_{SteadyClock::duration::min().count()};
+};
+
+/// A throttle for each kind of a text that names its kind, such as an event type, so that a flood of one kind hides no
+/// other kind's first line. Kinds from `Kinds - 1` on, and negative ones, share the last throttle.
+template <std::size_t Kinds>
+class LogThrottlesByKind {
+public:
+    LogThrottle& operator[](int kind) {
+        return throttles_[kind >= 0 && static_cast<std::size_t>(kind) < Kinds ? static_cast<std::size_t>(kind)
+                                                                              : Kinds - 1];
+    }
+
+private:
+    std::array<LogThrottle, Kinds> throttles_;
 };
 
 /// What a held-back line adds to its text: nothing for a single occurrence, else " (N times since the last such line)".
