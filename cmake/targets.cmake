@@ -55,7 +55,8 @@ endfunction()
 # niclient_tests(<name> USES <target>...)
 #
 # The current folder as the GoogleTest program <name>_tests. CTest runs each test in a process of its own, under the
-# label <name>.
+# label <name>; with NICLIENT_SHUFFLED_TESTS, also the whole program as <name>.shuffled, its tests in a random order
+# three times over, in a folder of its own.
 function(niclient_tests name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES")
     niclient_sources(sources)
@@ -64,4 +65,10 @@ function(niclient_tests name)
     target_link_libraries(${name}_tests PRIVATE ${arg_USES} test_support GTest::gmock_main)
     gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          NO_PRETTY_VALUES PROPERTIES LABELS ${name} TIMEOUT 180)
+    if(NICLIENT_SHUFFLED_TESTS)
+        set(folder ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
+        file(MAKE_DIRECTORY ${folder})
+        add_test(NAME ${name}.shuffled COMMAND ${name}_tests --gtest_shuffle --gtest_repeat=3 WORKING_DIRECTORY ${folder})
+        set_tests_properties(${name}.shuffled PROPERTIES LABELS ${name} TIMEOUT 900)
+    endif()
 endfunction()

@@ -11,6 +11,7 @@
 #include "datalink/ivp_data_endpoint.h"
 #include "datalink/support/fake_channel.h"
 #include "support/log_capture.h"
+#include "support/stepped_time.h"
 #include "support/wait.h"
 
 using namespace std::chrono_literals;
@@ -82,6 +83,7 @@ TEST(DataEndPoint, HearsOfALinkOnlyWhileItIsUp) {
 }
 
 TEST(DataEndPoint, LogsAndIgnoresWhatIsNotServed) {
+    const ManualClock clock;  // The tests before may have used up a throttled line's period.
     CDataEndPoint endpoint;
     auto& channel = AddOverFakeChannel<IvpDataConnection>(endpoint, 7);
     const LogCapture log;

@@ -321,7 +321,7 @@ TEST_F(Admission, AFloodOfBrokenDatagramsWritesAFewLinesAndTheCallGoesOn) {
     WirePeer flooder;
     for (const auto& flood : floods) {
         SCOPED_TRACE(flood.line);
-        const LogCapture log{kEveryLevelButTraces};
+        LogCapture log{kEveryLevelButTraces};
         for (int sent = 0; sent < 10'000; ++sent) {
             flooder.Send(node.Port(), flood.datagram(sent));
             if (sent % 50 == 49) time.Step();
@@ -332,6 +332,8 @@ TEST_F(Admission, AFloodOfBrokenDatagramsWritesAFewLinesAndTheCallGoesOn) {
         EXPECT_LE(log.Count("\n") - log.Count("Timers tidemark"), 2) << log.Text();
 
         time.RunFor(LogThrottle::kPeriod);
+        // The first line may have counted what the tests before left uncounted.
+        log.Clear();
         flooder.Send(node.Port(), flood.datagram(0));
         Settle();
         const std::regex counted{std::string{flood.line} + ".* \\((\\d+) times since the last such line\\)"};

@@ -12,6 +12,7 @@
 #include "messages/message_factory.h"
 #include "messages/named_messages.h"
 #include "messages/value_messages.h"
+#include "support/fresh_process.h"
 #include "support/hex.h"
 #include "support/log_capture.h"
 #include "support/process.h"
@@ -364,32 +365,35 @@ TEST(Factory, NeverLogsKeysOrPasswords) {
 }
 
 TEST(DataFrame, CarriesBothAddressesAndIsCounted) {
-    const auto statistics = [] {
-        std::ostringstream out;
-        IVP_DataFrame::PrintMessagingStatistics(out);
-        auto text = out.str();
-        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
-        return text;
-    };
-    EXPECT_EQ(statistics(), "{}");
+    // The counts are the process's since it started, which the tests before may have added to.
+    InAFreshProcess([] {
+        const auto statistics = [] {
+            std::ostringstream out;
+            IVP_DataFrame::PrintMessagingStatistics(out);
+            auto text = out.str();
+            std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+            return text;
+        };
+        EXPECT_EQ(statistics(), "{}");
 
-    const IVP_DataFrame sent{IVPAddress::LoopbackAddress, IVPAddress::AnyQVMAddress, CVsMsg1x8{Command{1000}, 5}};
-    EXPECT_EQ(Hex(sent), Hex(FromHex("00 00 00 00 00 00 00 01 7F FF FF FF 00 00 00 00 08 E8 07 10 05")));
+        const IVP_DataFrame sent{IVPAddress::LoopbackAddress, IVPAddress::AnyQVMAddress, CVsMsg1x8{Command{1000}, 5}};
+        EXPECT_EQ(Hex(sent), Hex(FromHex("00 00 00 00 00 00 00 01 7F FF FF FF 00 00 00 00 08 E8 07 10 05")));
 
-    const IVP_DataFrame received{ByteSpan{sent}};
-    EXPECT_EQ(received.Source(), IVPAddress::LoopbackAddress);
-    EXPECT_EQ(received.Destination(), IVPAddress::AnyQVMAddress);
-    EXPECT_EQ(Hex(received.Message()), "08e8071005");
+        const IVP_DataFrame received{ByteSpan{sent}};
+        EXPECT_EQ(received.Source(), IVPAddress::LoopbackAddress);
+        EXPECT_EQ(received.Destination(), IVPAddress::AnyQVMAddress);
+        EXPECT_EQ(Hex(received.Message()), "08e8071005");
 
-    received.MarkAsReceived(Command{10021}, 20);
-    received.MarkAsReceived(Command{10021}, 30);
-    received.MarkAsReceived(Command{77}, 16);
-    EXPECT_EQ(statistics(), R"({"CMD_Others":{"In":{"cnt":1,"size":5},"Out":{"cnt":1,"size":0}},)"
-                            R"("CMD_FC_SET_CLIENT_DISPLAY_NAME":{"Out":{"cnt":2,"size":18}}})");
+        received.MarkAsReceived(Command{10021}, 20);
+        received.MarkAsReceived(Command{10021}, 30);
+        received.MarkAsReceived(Command{77}, 16);
+        EXPECT_EQ(statistics(), R"({"CMD_Others":{"In":{"cnt":1,"size":5},"Out":{"cnt":1,"size":0}},)"
+                                R"("CMD_FC_SET_CLIENT_DISPLAY_NAME":{"Out":{"cnt":2,"size":18}}})");
 
-    const LogCapture log{1};
-    IVP_DataFrame::PrintMessagingStatistics();
-    EXPECT_TRUE(log.Contains("\n    \"CMD_Others\": {"));
+        const LogCapture log{1};
+        IVP_DataFrame::PrintMessagingStatistics();
+        EXPECT_TRUE(log.Contains("\n    \"CMD_Others\": {"));
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "settings_fixture.h"
+#include "support/fresh_process.h"
 #include "support/process.h"
 #include "support/wait.h"
 
@@ -55,21 +56,24 @@ private:
 };
 
 TEST_F(Password, LivesInTheKeyringForOneSettingsFile) {
-    ASSERT_NO_FATAL_FAILURE(StartKeyring());
+    // The process keeps the connection to the first session bus that it reached, and each test has a bus of its own.
+    InAFreshProcess([this] {
+        ASSERT_NO_FATAL_FAILURE(StartKeyring());
 
-    store->SetString("General", "password", "from-old-file");
-    EXPECT_EQ(config.GetPassword(), "from-old-file");
-    ExpectNoTraceOf("from-old-file");
-    EXPECT_EQ(PasswordInNextRun(store->GetPath()), "from-old-file");
+        store->SetString("General", "password", "from-old-file");
+        EXPECT_EQ(config.GetPassword(), "from-old-file");
+        ExpectNoTraceOf("from-old-file");
+        EXPECT_EQ(PasswordInNextRun(store->GetPath()), "from-old-file");
 
-    config.SetValue("General", "password", "from-host");
-    ExpectNoTraceOf("from-host");
-    EXPECT_EQ(PasswordInNextRun(folder.Path() + "/./iclient.ini"), "from-host");
-    EXPECT_EQ(PasswordInNextRun(folder.File("other.ini")), "");
+        config.SetValue("General", "password", "from-host");
+        ExpectNoTraceOf("from-host");
+        EXPECT_EQ(PasswordInNextRun(folder.Path() + "/./iclient.ini"), "from-host");
+        EXPECT_EQ(PasswordInNextRun(folder.File("other.ini")), "");
 
-    config.SetPassword("");
-    EXPECT_EQ(PasswordInNextRun(store->GetPath()), "");
-    EXPECT_FALSE(log.Contains("memory only"));
+        config.SetPassword("");
+        EXPECT_EQ(PasswordInNextRun(store->GetPath()), "");
+        EXPECT_FALSE(log.Contains("memory only"));
+    });
 }
 
 TEST_F(Password, StaysInMemoryWithoutAKeyring) {

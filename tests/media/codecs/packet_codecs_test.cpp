@@ -5,6 +5,7 @@
 #include "coding.h"
 #include "media/codecs/opus_codec.h"
 #include "media/codecs/wavpack_codec.h"
+#include "support/fresh_process.h"
 #include "support/hex.h"
 #include "support/temp_dir.h"
 
@@ -171,17 +172,20 @@ TEST(WavPack, RefusesWhatDoesNotFitAPacket) {
 }
 
 TEST(WavPack, SaysWhatItRefusedOnceAndOnlyWhenAskedToReport) {
-    const ByteVector packet = FromHex("18000000 0400 0100 08000000 48020020" + std::string(32, '0'));
-    const auto decoder = ivpcodecs_wavpack_dec_create();
-    Samples out(100);
-    testing::internal::CaptureStdout();
-    for (int i = 0; i < 1000; ++i) EXPECT_EQ(decoder->decode(packet, out), DecodeResult{});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // As on the playback thread.
+    // Once in the life of the process, which the tests before may have used up.
+    InAFreshProcess([] {
+        const ByteVector packet = FromHex("18000000 0400 0100 08000000 48020020" + std::string(32, '0'));
+        const auto decoder = ivpcodecs_wavpack_dec_create();
+        Samples out(100);
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 1000; ++i) EXPECT_EQ(decoder->decode(packet, out), DecodeResult{});
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // As on the playback thread.
 
-    testing::internal::CaptureStdout();
-    decoder->ReportRefusals();
-    decoder->ReportRefusals();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FAILED: bad header !!");
+        testing::internal::CaptureStdout();
+        decoder->ReportRefusals();
+        decoder->ReportRefusals();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "FAILED: bad header !!");
+    });
 }
 
 TEST(WavPack, RefusesMalformedHeaders) {

@@ -181,6 +181,7 @@ TEST(PanelConnection, RaisesTheHookOfEachMessageAndDropsItWhenCutShort) {
 }
 
 TEST(PanelConnection, OnlyLogsWhatItDoesNotServe) {
+    const ManualClock clock;  // The tests before may have used up a throttled line's period.
     Panel panel;
     const std::pair<std::string, const char*> cases[] = {
         {kPort + "a9 01 05 02 00 0102 00 01 0041",
