@@ -101,7 +101,7 @@ void IClientController::Dispatch(const IClientEvent& event) {
             FC_LOG_THROTTLED(linesOfType[static_cast<int>(event.type)], 2, kLogModule,
                              "IClientController:OnEvent() NetworkType Changed to "
                                  << dynamic_cast<const IClientMdxNetworkType&>(event).fecLevel);
-            media_.applyConfig(true);
+            media_.applyMatrixNetworkConfig();
             break;
         case ContactStatusUpdate:
         case ReceivedInvite:

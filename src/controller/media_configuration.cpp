@@ -39,6 +39,19 @@ constexpr int kMixedModeMatrixFrameDuration = 40;
 constexpr int kWavPackFrameDuration = 16;
 constexpr unsigned kMatrixNetworkTimeout = 8;
 
+/// CONTROLLER_LOG's module, for the lines that go through a throttle.
+constexpr const char* kLogModule = "Collections";
+
+/// A line at level 1, through `throttle` when the matrix sent what caused it.
+#define MEDIA_LOG(sentByMatrix, throttle, ...)                      \
+    do {                                                            \
+        if (sentByMatrix) {                                         \
+            FC_LOG_THROTTLED(throttle, 1, kLogModule, __VA_ARGS__); \
+        } else {                                                    \
+            CONTROLLER_LOG(1, __VA_ARGS__);                         \
+        }                                                           \
+    } while (false)
+
 bool IsIndexOf(const auto& table, int index) {
     return index >= 0 && index < std::ssize(table);
 }
@@ -107,17 +120,25 @@ void MediaConfiguration::setAudioRate(int captureRate, int playbackRate) {
 }
 
 void MediaConfiguration::applyConfig(bool reconnect) {
-    CONTROLLER_LOG(1, "IClientController applyConfig");
-    if (panel_.GetMode().UsesMatrix()) reconnect |= ApplyToMatrix();
+    Apply(reconnect, false);
+}
+
+void MediaConfiguration::applyMatrixNetworkConfig() {
+    Apply(true, true);
+}
+
+void MediaConfiguration::Apply(bool reconnect, bool sentByMatrix) {
+    MEDIA_LOG(sentByMatrix, matrixLines_.applying, "IClientController applyConfig");
+    if (panel_.GetMode().UsesMatrix()) reconnect |= ApplyToMatrix(sentByMatrix);
     if (panel_.GetMode().UsesChannels()) reconnect |= ApplyToServer();
     const bool driverChanged = ApplyToDriver();
     if (reconnect || driverChanged) core_.ReconnectAllConnections(/*onlyIfRequiredBySettingChange=*/!driverChanged);
 }
 
-bool MediaConfiguration::ApplyToMatrix() {
+bool MediaConfiguration::ApplyToMatrix(bool sentByMatrix) {
     auto& matrix = Config().GetMeridaxConfig();
     int type = matrix.GetNetworkType();
-    CONTROLLER_LOG(1, "networkType is: " << type);
+    MEDIA_LOG(sentByMatrix, matrixLines_.networkType, "networkType is: " << type);
     if (type == MeridaxConfig::kAutomaticNetworkType) type = matrix.GetLastReceivedNetworkType();
     matrix.SetLastReceivedNetworkType(type);
 
@@ -125,7 +146,7 @@ bool MediaConfiguration::ApplyToMatrix() {
     if (IsIndexOf(kMatrixProfiles, type)) {
         profile = kMatrixProfiles[type];
     } else {
-        CONTROLLER_LOG(1, "Invalid networkType" << type);
+        MEDIA_LOG(sentByMatrix, matrixLines_.invalidNetworkType, "Invalid networkType" << type);
     }
     sampleDuration_.matrix =
         panel_.GetMode().value == AppMode::kMixed ? kMixedModeMatrixFrameDuration : profile.frameDuration;

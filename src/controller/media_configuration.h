@@ -3,6 +3,7 @@
 #include "client/settings/media_options.h"
 #include "controller/connection_slot.h"
 #include "controller/keys/key_panel.h"
+#include "foundation/logging/log_throttle.h"
 
 class IClientCommandIF;
 
@@ -19,6 +20,9 @@ public:
     void setCodec(EConnectionType which, int codecIndex);
     void setAudioRate(int captureRate, int playbackRate);
     void applyConfig(bool reconnect);
+    /// applyConfig(true) for a matrix's network configuration. The matrix decides how often that comes, so the lines
+    /// that it causes pass a throttle; those of the host's calls are written each time.
+    void applyMatrixNetworkConfig();
 
     int getAudioCaptureSamplingRate() const { return captureSampleRate_; }
     int getAudioPlaybackSamplingRate() const { return playbackSampleRate_; }
@@ -29,8 +33,14 @@ public:
     static CodecType StoredCodec();
 
 private:
+    /// The lines of a configuration that a matrix sent, each held back on its own.
+    struct MatrixLines {
+        LogThrottle applying, networkType, invalidNetworkType;
+    };
+
+    void Apply(bool reconnect, bool sentByMatrix);
     // Each stores its part, and returns whether that changed what a running call was set up with.
-    bool ApplyToMatrix();
+    bool ApplyToMatrix(bool sentByMatrix);
     bool ApplyToServer();
     bool ApplyToDriver() const;
 
@@ -40,4 +50,5 @@ private:
     int playbackSampleRate_ = 16000;
     PerConnection<int> networkSampleRate_{16000, 48000};
     PerConnection<int> sampleDuration_{16, 20};
+    MatrixLines matrixLines_;
 };

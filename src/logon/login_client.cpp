@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -96,9 +97,21 @@ bool RefuseMissing(IClientTask& task, std::string_view field, LoginResultCode co
     return false;
 }
 
+/// Neither a thread nor the memory for the log-on's state could be had: only this attempt fails.
+bool FailUnstarted(IClientTask& task) {
+    FC_LOG(4, "Collections", "SendAuthenticationRequest() FAILED to spawn login thread!");
+    task.SetTaskStatus(IClientTask::TaskStatus_AuthenticationFailed, LoginResultCode_ThreadNotStarted);
+    return false;
+}
+
 }  // namespace
 
-IClientLoginClient::IClientLoginClient(std::string versionText) : versionText_{std::move(versionText)} {}
+std::jthread StartLoginThread(LoginThreadBody body) {
+    return std::jthread{std::move(body)};
+}
+
+IClientLoginClient::IClientLoginClient(std::string versionText, LoginThreadStarter start)
+    : versionText_{std::move(versionText)}, startThread_{std::move(start)} {}
 
 IClientLoginClient::~IClientLoginClient() {
     Cancel();
@@ -138,17 +151,17 @@ bool IClientLoginClient::SendAuthenticationRequest(std::uint16_t srcCallNumber,
     FC_LOG(16, "Collections", "SendAuthenticationRequest() taskId=" << task->GetTaskId());
     task->SetSrcCallNumber(srcCallNumber);
     task->SetTaskStatus(IClientTask::TaskStatus_Authenticating, LoginResultCode_Started);
-    const ConnectionProfile profile = task->GetProfile();
     try {
+        const ConnectionProfile profile = task->GetProfile();
         // This joins the previous thread, which has nothing left to do but return.
-        thread_ = std::jthread{
-            [this, task, profile](const std::stop_token& stop) { LoginThreadProcessing(*task, profile, stop); }};
+        thread_ = startThread_(
+            [this, task, profile](const std::stop_token& stop) { LoginThreadProcessing(*task, profile, stop); });
+        delegate_ = profile.loginDelegate;
     } catch (const std::system_error&) {
-        FC_LOG(4, "Collections", "SendAuthenticationRequest() FAILED to spawn login thread!");
-        task->SetTaskStatus(IClientTask::TaskStatus_AuthenticationFailed, LoginResultCode_ThreadNotStarted);
-        return false;
+        return FailUnstarted(*task);
+    } catch (const std::bad_alloc&) {
+        return FailUnstarted(*task);
     }
-    delegate_ = profile.loginDelegate;
     threadRunning_ = true;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <future>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -130,14 +131,20 @@ TEST(CallSetup, AMediaServerGivenByNameIsLookedUpWhileTheOtherCallsGoOn) {
 }
 
 TEST(CallSetup, AMediaServerThatIsNotFoundFailsTheAttemptAndIsLookedUpAgainAtTheNext) {
-    // The first look-up finds nothing, or gets no thread to run on.
-    for (const bool threadFails : {false, true}) {
-        SCOPED_TRACE(threadFails ? "no thread" : "not found");
+    enum class First { NotFound, NoThread, ResolverThrows };
+    const std::pair<First, const char*> cases[] = {
+        {First::NotFound, "not found"}, {First::NoThread, "no thread"}, {First::ResolverThrows, "the resolver throws"}};
+    for (const auto& [first, name] : cases) {
+        SCOPED_TRACE(name);
+        const bool threadFails = first == First::NoThread;
         BridgeRig rig;
         std::atomic<int> lookUps = 0;
         std::atomic<int> starts = 0;
-        rig.resolveHost = [&lookUps, threadFails](const std::string& host) {
-            return ++lookUps == 1 && !threadFails ? host : "127.0.0.1";
+        rig.resolveHost = [&lookUps, first](const std::string& host) -> std::string {
+            const bool firstLookUp = ++lookUps == 1;
+            if (firstLookUp && first == First::NotFound) return host;
+            if (firstLookUp && first == First::ResolverThrows) throw std::runtime_error{"no name server"};
+            return "127.0.0.1";
         };
         rig.startLookUp = [&starts, threadFails](std::function<void()> body) {
             if (++starts == 1 && threadFails) {
@@ -156,6 +163,8 @@ TEST(CallSetup, AMediaServerThatIsNotFoundFailsTheAttemptAndIsLookedUpAgainAtThe
         EXPECT_EQ(starts, 2);
         EXPECT_EQ(log.Count("MakeCall() no address for the media server media.studio"), 1);
         EXPECT_EQ(log.Count("could not start the look-up of the media server media.studio"), threadFails ? 1 : 0);
+        EXPECT_EQ(log.Count("the look-up of media.studio ended by an exception"), first == First::ResolverThrows);
+        EXPECT_FALSE(log.Contains("no name server"));
     }
 }
 

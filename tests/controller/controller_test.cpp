@@ -258,6 +258,42 @@ TEST_F(Controller, AMatrixCannotFloodTheLogWithEventsThatAreOnlyLogged) {
     EXPECT_EQ(client.getConnectionStatus(EConnectionType::Matrix), 1);
 }
 
+TEST_F(Controller, AMatrixCannotFloodTheLogByRepeatingItsNetworkConfigurationButTheHostsCallsAreEachWritten) {
+    constexpr int kBurst = 1000;
+    LogOn(4, ConnectionType_Meridax);
+    // Stored as the host gave it, out of range, so that each configuration also finds it invalid.
+    config->GetMeridaxConfig().SetNetworkType(7);
+    const auto callsBefore = server.calls.events;
+    const LogCapture log{1 | 2 | 4};  // The levels that are on by default.
+    const std::string lines[] = {"IClientController applyConfig", "networkType is: 7", "Invalid networkType7"};
+    const auto written = [&log](const std::string& line) { return log.Count(line + "\n"); };
+
+    const IClientMdxNetworkType configuration{id, {}};
+    for (int round = 0; round < kBurst; ++round) {
+        client.OnEvent(configuration);
+        ASSERT_EQ(std::exchange(raised, ""), "23 ");
+    }
+    Settle();
+    for (const auto& line : lines) EXPECT_EQ(written(line), 1) << line;
+
+    client.setAudioRate(48000, 48000);
+    client.setAudioRate(48000, 48000);
+    for (const auto& line : lines) EXPECT_EQ(written(line), 3) << line;
+
+    time.clock.Advance(LogThrottle::kPeriod);
+    client.OnEvent(configuration);
+    EXPECT_EQ(std::exchange(raised, ""), "23 ");
+    for (const auto& line : lines) EXPECT_EQ(written(line + " (1000 times since the last such line)"), 1) << line;
+
+    // Nothing changed, so the calls stay as they are, and the panel goes on.
+    Settle();
+    EXPECT_EQ(server.calls.events, callsBefore);
+    EXPECT_EQ(client.getConnectionStatus(EConnectionType::Matrix), 1);
+    Matrix("a9 01 04 00 00 0000 00 01 0041");
+    EXPECT_EQ(raised, "16 ");
+    EXPECT_EQ(client.ksGetLabel(kButton), U"A");
+}
+
 TEST_F(Controller, KeysRolesAndEventsMayComeFromThreeThreadsUntilItStops) {
     LogOn(1, ConnectionType_IpInterface);
     const auto repeat = [](std::function<void()> work) {

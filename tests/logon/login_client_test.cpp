@@ -1,6 +1,8 @@
 #include <atomic>
 #include <functional>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "logon_fixture.h"
 
@@ -54,6 +56,29 @@ TEST_F(Logon, PassesTypesThatHaveNoProcedure) {
     profile.connectionType = IClientCommandIF::ConnectionType_GenericNoAuth;
     EXPECT_EQ(LogOn(), 134);
     EXPECT_EQ(task->GetProfile().srcCallNumber, kCallNumber);
+}
+
+TEST_F(Logon, FailsAnAttemptWhoseThreadCannotStartAndLogsOnAtTheNext) {
+    profile.connectionType = IClientCommandIF::ConnectionType_IpInterface;
+    const std::pair<const char*, std::function<void()>> failures[] = {
+        {"no thread", [] { throw std::system_error{std::make_error_code(std::errc::resource_unavailable_try_again)}; }},
+        {"no memory", [] { throw std::bad_alloc{}; }},
+    };
+    for (const auto& [name, fail] : failures) {
+        SCOPED_TRACE(name);
+        startThread = [&fail](LoginThreadBody) -> std::jthread {
+            fail();
+            return {};
+        };
+        log.Clear();
+        EXPECT_FALSE(Start());
+        EXPECT_FALSE(client.IsThreadRunning());
+        EXPECT_EQ(Outcome(), 136);
+        EXPECT_EQ(log.Count("SendAuthenticationRequest() FAILED to spawn login thread!"), 1);
+
+        startThread = StartLoginThread;
+        EXPECT_EQ(LogOn(), 130);
+    }
 }
 
 TEST_F(DelegatedLogon, GivesTheTaskItsKeysAndStoresTheEncryptionThatTheDelegateChose) {

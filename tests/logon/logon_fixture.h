@@ -47,5 +47,7 @@ protected:
     ScopedSingleton<IClientConfig> config;
     ConnectionProfile profile{.userName = "OPS1", .password = "secret", .loginServerAddress = "127.0.0.1"};
     std::shared_ptr<IClientTask> task;
-    IClientLoginClient client{"2.8.0.1"};
+    /// Starts the client's log-on threads.
+    LoginThreadStarter startThread = StartLoginThread;
+    IClientLoginClient client{"2.8.0.1", [this](LoginThreadBody body) { return startThread(std::move(body)); }};
 };

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "client/client_log.h"
+
 std::jthread StartThread(std::function<void()> body) {
     return std::jthread{std::move(body)};
 }
@@ -26,5 +28,11 @@ std::optional<std::string> HostLookUp::Result() {
     if (!answer_.valid() || answer_.wait_for(std::chrono::seconds::zero()) != std::future_status::ready) {
         return std::nullopt;
     }
-    return answer_.get();
+    try {
+        return answer_.get();
+    } catch (...) {
+        // The exception's text is not logged: a resolver's may quote more than the name.
+        FC_LOG(2, kClientLog, "the look-up of " << host_ << " ended by an exception; the name counts as not found");
+        return host_;
+    }
 }

@@ -6,7 +6,8 @@
 #include <string>
 #include <thread>
 
-/// Resolves a host name to dotted IPv4 text, or returns the name itself when it cannot. May block for long.
+/// Resolves a host name to dotted IPv4 text, or returns the name itself when it cannot. May block for long. One that
+/// throws counts as one that cannot.
 using HostResolver = std::function<std::string(const std::string& host)>;
 
 /// Starts the thread of a look-up. Throws as std::jthread does: std::system_error when the system has no thread to
@@ -29,7 +30,7 @@ public:
     ~HostLookUp();
 
     const std::string& Host() const { return host_; }
-    /// The resolver's answer, once, when it has come.
+    /// The resolver's answer, once, when it has come: the name itself when the resolver threw.
     std::optional<std::string> Result();
 
 private:
