@@ -107,8 +107,8 @@ async function throughEngine(scope, echoCancel) {
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 /**
- * `goals` are the most over the floor, in ms, for the best round and, if given, for the median one. `ofWhich` are
- * detail rows for the part from the microphone to the wire.
+ * `goals` are the most over the floor, in ms, for the best round and, if given, for the median one, printed with
+ * `digits` decimals. `ofWhich` are detail rows for the part from the microphone to the wire.
  */
 function rowsFor(work, rounds, deviceRounds, goals, ofWhich = []) {
   const [totals, deviceTotals] = [rounds, deviceRounds].map((list) => list.map(({ total }) => total));
@@ -118,14 +118,14 @@ function rowsFor(work, rounds, deviceRounds, goals, ofWhich = []) {
   const medianRound = { figure: median(totals), floor: packetMs + jitterMs + median(deviceTotals), unit: 'ms' };
   const medianWork = 'the whole way in the median round';
   return [
-    excessRow(`${work}, best of ${ROUNDS}`, best, goals.best),
+    excessRow(`${work}, best of ${ROUNDS}`, best, goals.best, goals.digits),
     detailRow('microphone to wire; packet time', ms(toWire), ms(packetMs)),
     ...ofWhich,
     detailRow('wire to loudspeaker; jitter target', ms(total - toWire), ms(jitterMs)),
     detailRow("the devices' own delay, both ways", '', ms(deviceMs)),
     goals.median === undefined
       ? detailRow(medianWork, ms(medianRound.figure), ms(medianRound.floor))
-      : excessRow(`  ${medianWork}`, medianRound, goals.median),
+      : excessRow(`  ${medianWork}`, medianRound, goals.median, goals.digits),
   ];
 }
 
@@ -141,11 +141,17 @@ async function measure() {
     plain.push(await withScope((scope) => throughEngine(scope, false)));
     cancelled.push(await withScope((scope) => throughEngine(scope, true)));
   }
+  // The canceller's own delay is not the engine's to remove, so it is part of the goals with echo cancelling.
+  const canceller = cancellerDelay();
   return [
     ...rowsFor('microphone to wire to loudspeaker', plain, devices, { best: 10 }),
-    ...rowsFor('the same, echo cancelling on', cancelled, devices, { best: 5, median: 10 }, [
-      detailRow("  of which the echo canceller's own", ms(cancellerDelay())),
-    ]),
+    ...rowsFor(
+      'the same, echo cancelling on',
+      cancelled,
+      devices,
+      { best: canceller + 5, median: canceller + 10, digits: 1 },
+      [detailRow("  of which the echo canceller's own", ms(canceller))],
+    ),
   ];
 }
 

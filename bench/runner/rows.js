@@ -22,11 +22,11 @@ function ratioRow(work, measurement, most) {
   return row(work, measurement, `${ratio.toFixed(2)}x${spread}`, `${most.toFixed(2)}x`, ratio <= most);
 }
 
-/** The figure should be at most `most` over its floor. */
-function excessRow(work, measurement, most) {
+/** The figure should be at most `most` over its floor; the goal is printed with `digits` decimals. */
+function excessRow(work, measurement, most, digits = 0) {
   const { figure, floor, unit } = measurement;
   const result = `${figure < floor ? '' : '+'}${(figure - floor).toFixed(1)} ${unit}`;
-  return row(work, measurement, result, `+${most} ${unit}`, figure - floor <= most);
+  return row(work, measurement, result, `+${most.toFixed(digits)} ${unit}`, figure - floor <= most);
 }
 
 const zeroRow = (work, count) => [work, `${count}`, '', '', '0', count === 0 ? 'met' : 'MISSED'];
