@@ -12,11 +12,17 @@ const { startBare, startCall, withScope } = require('./processes');
 const { runBenchmarks } = require('./native');
 const { detailRow, excessRow, median } = require('./rows');
 
-/** Each start of a stream keeps a backlog of up to 20 ms from the microphone, by chance, with or without the engine. */
+/**
+ * Each start of a stream keeps a backlog of up to 20 ms from the microphone, by chance, with or without the engine.
+ * Within a start, a beep's delay depends on where it falls in the frames and packets that carry it, by as much as 9 ms;
+ * with echo cancelling, 10 ms frames and 16 ms packets line up again only every 80 ms. Every 511 ms a beep falls 31 ms
+ * further on in that cycle and 1 ms further on in a frame, so that a round's beeps are spread over both, and a round's
+ * delay is their mean.
+ */
 const ROUNDS = 7;
 const SETTLE_MS = 1500;
-const LISTEN_MS = 3000;
-const PERIOD_MS = 500;
+const LISTEN_MS = 6000;
+const PERIOD_MS = 511;
 const BEEP = Buffer.concat([tone(1000, RATE, { seconds: 0.03 }), tone(0, RATE, { seconds: PERIOD_MS / 1000 - 0.03 })]);
 const LOUD = 2000;
 const LOOPBACK_KEY = 1;
@@ -74,7 +80,7 @@ function recordWire(call) {
 function delay(spoken, heard) {
   const delays = heard.map((time) => time - spoken.findLast((start) => start < time)).filter((ms) => ms < PERIOD_MS);
   if (delays.length === 0) throw new Error('No beep came through');
-  return median(delays);
+  return delays.reduce((sum, ms) => sum + ms) / delays.length;
 }
 
 /** Resolves with the delays from the microphone to the loudspeaker and, with a `call`, to the wire. */
