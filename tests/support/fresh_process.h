@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 /// Ends a new run with the outcome of its test. Such a run reports nothing of its own, so the failures go to the
 /// standard error, which the run that started it shows.
@@ -21,9 +22,12 @@
 }
 
 /// Runs `body` in a new run of this test program, where only what the test did before the call precedes it, and fails
-/// where `body` fails. Call it from the test's own thread, before the test starts another.
+/// where `body` fails. Call it from the test's own thread, before the test starts another. The tests after it find the
+/// death tests' style as it was.
 template <class Body>
 void InAFreshProcess(Body body) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT((body(), EndFreshProcess()), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
