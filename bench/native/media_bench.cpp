@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <map>
 
 #include "ivp/frame_cipher.h"
 #include "media/codecs/resampler.h"
@@ -55,10 +56,17 @@ private:
     std::vector<ByteVector> packets_;
 };
 
+/// A codec's recording, made once: google-benchmark calls a benchmark anew for each count of iterations that it tries,
+/// and making one takes longer than a benchmark's run.
+const Recording& RecordingOf(const MediaRigSettings& settings) {
+    static std::map<std::uint16_t, Recording> recordings;
+    return recordings.try_emplace(settings.family, settings).first->second;
+}
+
 /// A call's media processor and cipher, without a socket or a device.
 class Call {
 public:
-    explicit Call(const MediaRigSettings& settings) : recording_(settings), rig_(settings) {
+    explicit Call(const MediaRigSettings& settings) : recording_(RecordingOf(settings)), rig_(settings) {
         rig_.sink.forward = [this](FramePtr frame) {
             recording_.cipher->Encrypt(frame->Datagram(), kMediaHeaderSize, new_ivp_frame()->data);
         };
@@ -97,7 +105,7 @@ public:
 
 private:
     ManualClock clock_;
-    Recording recording_;
+    const Recording& recording_;
     MediaRig rig_;
     std::size_t packet_ = 0;
     std::array<std::int16_t, kBlockSamples> block_{};
@@ -124,7 +132,7 @@ void Engine(benchmark::State& state, const MediaRigSettings& settings) {
 
 /// The same codec, resampler and cipher calls, once for each packet, with nothing around them.
 void Bare(benchmark::State& state, const MediaRigSettings& settings) {
-    const Recording recording{settings};
+    const Recording& recording = RecordingOf(settings);
     const auto& codec = *ivp_audio_codec_retrieve(ivp_audio_codec_get_id(settings.rate, settings.family));
     const ivpcodecs_codec_config_ config{settings.opus};
     const bool resampled = settings.rate != kDeviceRate;

@@ -8,7 +8,7 @@ const { setTimeout: sleep } = require('node:timers/promises');
 const { promisify } = require('node:util');
 const { encodeG722, speech } = require('../../standin/signals');
 const { NodeProcess, RATE, collect, startSound, usageOf } = require('../../tests/e2e/support');
-const { startBare, startCall, withScope } = require('./processes');
+const { allowedCores, coresOf, startBare, startCall, withScope } = require('./processes');
 const { excessRow, ratioRow } = require('./rows');
 
 const execFile = promisify(execFileCallback);
@@ -35,17 +35,6 @@ function cpuTime({ child: { pid } }) {
     }
   };
   return fs.readdirSync(`/proc/${pid}/task`).reduce((sum, thread) => sum + nanoseconds(thread), 0) / 1e6;
-}
-
-/** The cores that this process may run on, such as "0-3,8". */
-const allowedCores = () => fs.readFileSync('/proc/self/status', 'utf8').match(/^Cpus_allowed_list:\s*(\S+)/m)[1];
-
-/** Each core in a list such as "0-3,8". */
-function coresOf(list) {
-  return list.split(',').flatMap((range) => {
-    const [first, last = first] = range.split('-').map(Number);
-    return Array.from({ length: last - first + 1 }, (_, index) => first + index);
-  });
 }
 
 /** Holds every thread of `processes[i]` to the cores `lists[i]`. */

@@ -5,10 +5,17 @@
 const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 const { ROOT } = require('../../tests/e2e/support');
+const { allowedCores, coresOf } = require('./processes');
 const { median, ratioRow, zeroRow } = require('./rows');
 
-/** Short repetitions in random order, so that whatever else the machine does falls on figure and floor alike. */
-const OPTIONS = ['repetitions=7', 'min_time=0.1', 'enable_random_interleaving=true', 'format=json'];
+/**
+ * Something else on the machine can slow every figure by half for a second, and two figures measured seconds apart
+ * compare the machine as much as the work. So each benchmark runs for a short window once in each round, a figure and
+ * its floor one after the other on one held core, and each row's ratio is the median of its rounds' ratios, which
+ * leaves out the rounds that something else hits.
+ */
+const ROUNDS = 15;
+const OPTIONS = ['min_time=0.03', 'format=json'];
 
 /** The work, its benchmark, that of its floor, and the goal. */
 const PAIRS = [
@@ -21,28 +28,35 @@ const PAIRS = [
   ['a message, loading 5,000 participants against 100', 'Roster/5000', 'Roster/100', 2],
 ];
 
-/** The iterations of the benchmarks whose names match `filter`, a regular expression. */
-function runBenchmarks(filter = '.') {
+/** The runs, in the order made, of the benchmarks whose names match `filter`, a regular expression. */
+function runBenchmarks(filter = '.', rounds = ROUNDS) {
   const program = path.join(ROOT, 'build/release/bench/native/native_bench');
   const options = [...OPTIONS, `filter=${filter}`].map((option) => `--benchmark_${option}`);
-  const report = execFileSync(program, options, { encoding: 'utf8', stdio: 'pipe' });
+  const core = coresOf(allowedCores()).at(-1);
+  const report = execFileSync('taskset', ['--cpu-list', `${core}`, program, `--rounds=${rounds}`, ...options], {
+    encoding: 'utf8',
+    stdio: 'pipe',
+  });
   // The spread of a counter that is always 0 comes as NaN, which JSON does not have.
   const { benchmarks } = JSON.parse(report.replace(/: -?NaN/g, ': null'));
   const failed = benchmarks.find((run) => run.error_occurred);
   if (failed) throw new Error(`${failed.name}: ${failed.error_message}`);
-  return benchmarks.filter((run) => run.run_type === 'iteration');
+  return benchmarks;
 }
 
 function measure() {
-  const runs = runBenchmarks();
+  const runs = runBenchmarks('^(Engine|Bare|Our|Spandsp|Mix|Roster)/?');
   const runsOf = (name) => runs.filter((run) => `${run.name}/`.startsWith(`${name}/`));
   const nanoseconds = (run) => (run.name.endsWith('/manual_time') ? run.real_time : run.cpu_time);
-  const microseconds = (name) => median(runsOf(name).map(nanoseconds)) / 1000;
+  const timesOf = (name) => runsOf(name).map(nanoseconds);
   const allocations = runsOf('Engine').reduce((sum, run) => sum + run.allocations, 0);
   return [
-    ...PAIRS.map(([work, engine, floor, goal]) =>
-      ratioRow(work, { figure: microseconds(engine), floor: microseconds(floor), unit: 'us' }, goal),
-    ),
+    ...PAIRS.map(([work, engine, floor, goal]) => {
+      const [figures, floors] = [timesOf(engine), timesOf(floor)];
+      const ratios = figures.map((figure, round) => figure / floors[round]);
+      const measurement = { figure: median(figures) / 1000, floor: median(floors) / 1000, unit: 'us', ratios };
+      return ratioRow(work, measurement, goal);
+    }),
     zeroRow('allocations while receiving, sending and mixing', allocations),
   ];
 }

@@ -3,6 +3,7 @@
 // The processes that are measured. The stand-in matrix runs in this one, which is not.
 
 const { spawn } = require('node:child_process');
+const fs = require('node:fs');
 const path = require('node:path');
 const { Matrix } = require('../../standin');
 const { ROOT, atEnd, logOn, startMatrix, startMatrixPanel, tempFolder } = require('../../tests/e2e/support');
@@ -39,4 +40,15 @@ async function startCall(scope, { echoCancel, talkKey, ...options }) {
   return { engine, panel };
 }
 
-module.exports = { withScope, startBare, startCall };
+/** The cores that this process may run on, such as "0-3,8". */
+const allowedCores = () => fs.readFileSync('/proc/self/status', 'utf8').match(/^Cpus_allowed_list:\s*(\S+)/m)[1];
+
+/** Each core in a list such as "0-3,8". */
+function coresOf(list) {
+  return list.split(',').flatMap((range) => {
+    const [first, last = first] = range.split('-').map(Number);
+    return Array.from({ length: last - first + 1 }, (_, index) => first + index);
+  });
+}
+
+module.exports = { withScope, startBare, startCall, allowedCores, coresOf };
