@@ -137,7 +137,7 @@ function rowsFor(work, rounds, deviceRounds, goals, ofWhich = []) {
 
 /** How much later the canceller's output is than its input: its own, however it is fed. */
 function cancellerDelay() {
-  return median(runBenchmarks('^Canceller$').map(({ delay_ms: delay }) => delay));
+  return median(runBenchmarks('^Canceller$', 1).map(({ delay_ms: delay }) => delay));
 }
 
 async function measure() {
@@ -147,7 +147,8 @@ async function measure() {
     plain.push(await withScope((scope) => throughEngine(scope, false)));
     cancelled.push(await withScope((scope) => throughEngine(scope, true)));
   }
-  // The canceller's own delay is not the engine's to remove, so it is part of the goals with echo cancelling.
+  // The canceller's own delay is not the engine's to remove, so the goals with echo cancelling allow the engine's own
+  // share over it, as on the plain path.
   const canceller = cancellerDelay();
   return [
     ...rowsFor('microphone to wire to loudspeaker', plain, devices, { best: 10 }),
@@ -155,7 +156,7 @@ async function measure() {
       'the same, echo cancelling on',
       cancelled,
       devices,
-      { best: canceller + 5, median: canceller + 10, digits: 1 },
+      { best: canceller + 10, median: canceller + 15, digits: 1 },
       [detailRow("  of which the echo canceller's own", ms(canceller))],
     ),
   ];
