@@ -37,15 +37,14 @@ function runBenchmarks(filter = '.', rounds = ROUNDS) {
     encoding: 'utf8',
     stdio: 'pipe',
   });
-  // The spread of a counter that is always 0 comes as NaN, which JSON does not have.
-  const { benchmarks } = JSON.parse(report.replace(/: -?NaN/g, ': null'));
+  const { benchmarks } = JSON.parse(report);
   const failed = benchmarks.find((run) => run.error_occurred);
   if (failed) throw new Error(`${failed.name}: ${failed.error_message}`);
   return benchmarks;
 }
 
 function measure() {
-  const runs = runBenchmarks('^(Engine|Bare|Our|Spandsp|Mix|Roster)/?');
+  const runs = runBenchmarks(`^(${PAIRS.flatMap(([, engine, floor]) => [engine, floor]).join('|')})(/|$)`);
   const runsOf = (name) => runs.filter((run) => `${run.name}/`.startsWith(`${name}/`));
   const nanoseconds = (run) => (run.name.endsWith('/manual_time') ? run.real_time : run.cpu_time);
   const timesOf = (name) => runsOf(name).map(nanoseconds);
